@@ -1,0 +1,53 @@
+#include "platform/message_box.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace nivar::platform {
+
+BoxAnswer RecordedMessageBoxes::Show(const BoxRequest& request) {
+  std::lock_guard lock(mutex_);
+  shown_.push_back(request);
+  if (!answers_.empty()) {
+    BoxAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return request.buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
+}
+
+void RecordedMessageBoxes::QueueAnswer(BoxAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+std::vector<BoxRequest> RecordedMessageBoxes::Shown() {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+namespace {
+
+// Without a display nobody can answer; the box goes to stderr and takes the default answer.
+class StderrMessageBoxes final : public MessageBoxBackend {
+ public:
+  BoxAnswer Show(const BoxRequest& request) override {
+    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    return request.buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
+  }
+};
+
+StderrMessageBoxes g_stderrBoxes;
+std::atomic<MessageBoxBackend*> g_boxes{&g_stderrBoxes};
+
+}  // namespace
+
+MessageBoxBackend& GetMessageBoxes() {
+  return *g_boxes.load(std::memory_order_acquire);
+}
+
+void SetMessageBoxes(MessageBoxBackend* backend) {
+  g_boxes.store(backend ? backend : &g_stderrBoxes, std::memory_order_release);
+}
+
+}  // namespace nivar::platform
