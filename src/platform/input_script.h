@@ -1,0 +1,48 @@
+// Scripted input for automated runs: a text file of events at given times.
+//
+//   # comment
+//   <ms> move <x> <y>
+//   <ms> down left|middle|right [<x> <y>]     (moves first when a position is given)
+//   <ms> up left|middle|right
+//   <ms> click left|middle|right <x> <y>      (down, then up 50 ms later)
+//   <ms> wheel up|down [<steps>]
+//   <ms> keydown <key> | keyup <key> | key <key>   (key: down, then up 50 ms later)
+//   <ms> alt+return                          (the window switch)
+//   <ms> focus in|out
+//   <ms> close                               (the user closes the window)
+//
+// Times are milliseconds since the engine started, in any order. Key names: return, escape,
+// space, left, right, up, down, f1..f12, lctrl, rctrl, a..z, 0..9, ...
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace nivar::platform {
+
+struct TimedEvent {
+  uint32_t atMs;
+  DisplayEvent event;
+};
+
+// Parses the text; on a bad line returns false with "line N: ..." in `error`.
+bool ParseInputScript(const std::string& text, std::vector<TimedEvent>* events, std::string* error);
+
+// Hands out the scripted events whose time has come, in time order.
+class InputScript {
+ public:
+  explicit InputScript(std::vector<TimedEvent> events);
+  // The next due event at `elapsedMs`, if any.
+  bool Next(uint32_t elapsedMs, DisplayEvent* event);
+  // Milliseconds until the next event (0xFFFFFFFF when none are left).
+  uint32_t MsUntilNext(uint32_t elapsedMs) const;
+
+ private:
+  std::vector<TimedEvent> events_;
+  size_t next_ = 0;
+};
+
+}  // namespace nivar::platform
