@@ -45,6 +45,25 @@ void ApplyIndexCipher(uint8_t* area, size_t length, uint32_t seed, const IndexKe
   }
 }
 
+std::string AnsiLower(std::string_view name) {
+  std::string lower(name);
+  for (size_t i = 0; i < lower.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(lower[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      ++i;  // the trail byte follows unchanged
+    } else if (c >= 'A' && c <= 'Z') {
+      lower[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+std::string_view RecordName(const IndexRecord& record) {
+  size_t length = 0;
+  while (length < kEntryNameMax && record.name[length] != '\0') ++length;
+  return {record.name, length};
+}
+
 IndexRecord DecodeRecord(const uint8_t* bytes) {
   IndexRecord r{};
   std::memcpy(r.name, bytes, kEntryNameSize);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nivar::archive {
@@ -69,6 +70,14 @@ inline void WriteLe64(uint8_t* p, uint64_t v) {
   WriteLe32(p, static_cast<uint32_t>(v));
   WriteLe32(p + 4, static_cast<uint32_t>(v >> 32));
 }
+
+// The engine's lower-casing of names: A-Z only, stepping over two-byte characters so that a trail
+// byte in 'A'..'Z' keeps its value. Insertion, lookup and the patch tool must all use this one.
+std::string AnsiLower(std::string_view name);
+
+// The name stored in a record: the bytes before the first NUL, at most kEntryNameMax of them
+// even when a damaged record has no NUL.
+std::string_view RecordName(const IndexRecord& record);
 
 // Record fields from and to the 40 stored bytes (independent of host byte order).
 IndexRecord DecodeRecord(const uint8_t* bytes);
