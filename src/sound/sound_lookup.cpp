@@ -1,0 +1,73 @@
+#include "sound/sound_lookup.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "platform/paths.h"
+#include "sound/ogg_decoder.h"
+#include "soundlib/wave_format.h"
+
+namespace nivar::sound {
+namespace {
+
+enum class Read { kFound, kAbsent, kFailed };
+
+Read ReadLooseFile(const std::string& gamePath, std::vector<uint8_t>* out) {
+  std::ifstream in(platform::ResolvePath(gamePath), std::ios::binary | std::ios::ate);
+  if (!in) return Read::kAbsent;
+  std::streamoff size = in.tellg();
+  if (size < 0) return Read::kFailed;
+  out->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out->data()), size);
+  return in.gcount() == size ? Read::kFound : Read::kFailed;
+}
+
+Read ReadPackFile(const archive::PackArchive& pack, const std::string& entry,
+                  std::vector<uint8_t>* out) {
+  if (pack.dataFile < 0) return Read::kAbsent;
+  int32_t slot = archive::FindPackEntry(pack, entry);
+  if (slot < 0) return Read::kAbsent;
+  out->resize(pack.table.slots[slot].size);
+  int64_t n = archive::ReadPackEntry(pack, entry, out->data(), out->size(), &slot);
+  if (n < 0) return Read::kFailed;
+  out->resize(static_cast<size_t>(n));
+  return Read::kFound;
+}
+
+SoundImage Checked(bool ok) {
+  return ok ? SoundImage::kLoaded : SoundImage::kDamaged;
+}
+
+SoundImage FromOgg(Read read, std::vector<uint8_t>* wave, const std::vector<uint8_t>& ogg) {
+  if (read == Read::kFailed) return SoundImage::kDamaged;
+  return Checked(DecodeOggToWave(wave, ogg.data(), ogg.size()) &&
+                 IsPlayableWave(wave->data(), wave->size()));
+}
+
+}  // namespace
+
+bool IsPlayableWave(const uint8_t* image, size_t size) {
+  if (size < 12) return false;
+  size_t declared = soundlib::RiffImageSize(image);
+  soundlib::WaveInfo info;
+  return declared != 0 && soundlib::ParseWave(image, std::min(size, declared), &info);
+}
+
+SoundImage FindSoundImage(std::string_view name, const archive::PackArchive& pack,
+                          std::vector<uint8_t>* wave, std::vector<uint8_t>* ogg) {
+  const std::string wavName = std::string(name) + ".wav";
+  const std::string oggName = std::string(name) + ".ogg";
+  Read read = ReadLooseFile("Wave\\" + wavName, wave);
+  if (read == Read::kAbsent) read = ReadPackFile(pack, wavName, wave);
+  if (read != Read::kAbsent) {
+    return Checked(read == Read::kFound && IsPlayableWave(wave->data(), wave->size()));
+  }
+  read = ReadLooseFile("Wave\\" + oggName, ogg);
+  if (read == Read::kAbsent) read = ReadPackFile(pack, oggName, ogg);
+  if (read != Read::kAbsent) return FromOgg(read, wave, *ogg);
+  return SoundImage::kMissing;
+}
+
+}  // namespace nivar::sound

@@ -1,0 +1,133 @@
+#include "soundlib/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "soundlib/sound_api.h"
+
+namespace nivar::soundlib {
+
+int32_t GainForLevel(int level) {
+  if (level <= kSilentLevel) return 0;
+  return static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, level / 2000.0)));
+}
+
+Mixer::Mixer(int channelCount) : channels_(static_cast<size_t>(channelCount)) {}
+
+bool Mixer::Load(int channel, StereoPcm pcm, int lengthMs) {
+  if (!Valid(channel)) return false;
+  auto shared = std::make_shared<const StereoPcm>(std::move(pcm));
+  std::shared_ptr<const StereoPcm> old;
+  std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<size_t>(channel)];
+  old = std::move(c.pcm);  // freed after the lock is left
+  c.pcm = std::move(shared);
+  c.lengthMs = lengthMs;
+  c.frame = 0;
+  c.playing = false;
+  c.paused = false;
+  return true;
+}
+
+bool Mixer::Unload(int channel) {
+  if (!Valid(channel)) return false;
+  std::shared_ptr<const StereoPcm> old;
+  std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<size_t>(channel)];
+  old = std::move(c.pcm);
+  c.pcm.reset();
+  c.lengthMs = 0;
+  c.frame = 0;
+  c.playing = false;
+  c.paused = false;
+  return true;
+}
+
+bool Mixer::Play(int channel, bool loop, int positionMs) {
+  if (!Valid(channel)) return false;
+  std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<size_t>(channel)];
+  if (!c.pcm) return false;
+  size_t frames = c.pcm->size() / 2;
+  size_t start = static_cast<size_t>(uint64_t(std::max(positionMs, 0)) * kOutputRate / 1000);
+  if (loop && frames > 0) start %= frames;
+  c.frame = std::min(start, frames);
+  c.loop = loop;
+  c.paused = false;
+  c.playing = c.frame < frames;
+  return true;
+}
+
+bool Mixer::Stop(int channel) {
+  if (!Valid(channel)) return false;
+  std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<size_t>(channel)];
+  c.playing = false;
+  c.paused = false;
+  c.frame = 0;
+  return true;
+}
+
+bool Mixer::TogglePause(int channel) {
+  if (!Valid(channel)) return false;
+  std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<size_t>(channel)];
+  if (c.playing) c.paused = !c.paused;
+  return true;
+}
+
+bool Mixer::SetLevel(int channel, int level) {
+  if (!Valid(channel) || level > 0 || level < kSilentLevel) return false;
+  int32_t gain = GainForLevel(level);
+  std::lock_guard lock(mutex_);
+  channels_[static_cast<size_t>(channel)].gain = gain;
+  return true;
+}
+
+bool Mixer::IsSounding(int channel) const {
+  if (!Valid(channel)) return false;
+  std::lock_guard lock(mutex_);
+  const Channel& c = channels_[static_cast<size_t>(channel)];
+  return c.playing && !c.paused;
+}
+
+bool Mixer::IsPlaying(int channel) const {
+  if (!Valid(channel)) return false;
+  std::lock_guard lock(mutex_);
+  return channels_[static_cast<size_t>(channel)].playing;
+}
+
+int Mixer::LengthMs(int channel) const {
+  if (!Valid(channel)) return 0;
+  std::lock_guard lock(mutex_);
+  const Channel& c = channels_[static_cast<size_t>(channel)];
+  return c.pcm ? c.lengthMs : 0;
+}
+
+void Mixer::Render(int16_t* out, size_t frames) {
+  std::lock_guard lock(mutex_);
+  accumulator_.assign(frames * 2, 0);
+  for (Channel& c : channels_) {
+    if (!c.playing || c.paused) continue;
+    const int16_t* src = c.pcm->data();
+    size_t total = c.pcm->size() / 2;
+    size_t done = 0;
+    while (done < frames && c.playing) {
+      size_t run = std::min(frames - done, total - c.frame);
+      const int16_t* s = src + c.frame * 2;
+      int32_t* a = accumulator_.data() + done * 2;
+      for (size_t i = 0; i < run * 2; ++i) a[i] += (s[i] * c.gain) >> 16;
+      done += run;
+      c.frame += run;
+      if (c.frame == total) {
+        c.frame = 0;
+        c.playing = c.loop;
+      }
+    }
+  }
+  for (size_t i = 0; i < frames * 2; ++i) {
+    out[i] = static_cast<int16_t>(std::clamp(accumulator_[i], -32768, 32767));
+  }
+}
+
+}  // namespace nivar::soundlib
