@@ -1,0 +1,42 @@
+// nivar: plays the game in the given folder.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/sdl/sdl_message_box.h"
+#include "shell/options.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  nivar::Options options;
+  std::string error;
+  if (!nivar::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "nivar: %s\n\n%s", error.c_str(), nivar::kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(nivar::kUsage, stdout);
+    return 0;
+  }
+  if (!options.gameDir.empty() && !nivar::platform::ChangeDirectory(options.gameDir)) {
+    std::fprintf(stderr, "nivar: cannot enter the game folder %s\n", options.gameDir.c_str());
+    return 2;
+  }
+
+  // The game folder is where the game runs, as the start folder is for the original program.
+  bool windowed = !options.headless && nivar::platform::DisplayAvailable();
+  std::unique_ptr<nivar::platform::Display> display =
+      windowed ? nivar::platform::MakeSdlDisplay() : nivar::platform::MakeHeadlessDisplay();
+  if (windowed) nivar::platform::SetMessageBoxes(&nivar::platform::SdlMessageBoxBackend());
+  nivar::ShellState& shell = nivar::Shell();
+  shell.display = display.get();
+  shell.dumpFolder = options.dumpFrames;
+  int code = nivar::RunEngine(options);
+  // Threads that did not end in time may still run; leaving at once is what stops them.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}

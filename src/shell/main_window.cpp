@@ -1,0 +1,81 @@
+#include "shell/main_window.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/encoding.h"
+#include "shell/config.h"
+#include "shell/report.h"
+#include "shell/shell_state.h"
+
+namespace nivar {
+namespace {
+
+// Sizes outside this range would divide by zero in the display geometry or ask for planes no
+// machine can hold.
+constexpr int32_t kMinScreenSide = 16;
+constexpr int32_t kMaxScreenSide = 8192;
+constexpr int32_t kMaxPlanes = 1000;
+
+bool SideOk(int32_t v) {
+  return v >= kMinScreenSide && v <= kMaxScreenSide;
+}
+
+void ReadScreenSettings(ShellState& s) {
+  s.screenX = ReadConfigInt("WindowState", "ScreenXsize", 640);
+  s.screenY = ReadConfigInt("WindowState", "ScreenYsize", 480);
+  s.windowX = ReadConfigInt("WindowState", "WindowXsize", 640);
+  s.windowY = ReadConfigInt("WindowState", "WindowYsize", 480);
+  s.lastWindowX = ReadConfigInt("WindowState", "LastWindowXsize", 1024);
+  s.lastWindowY = ReadConfigInt("WindowState", "LastWindowYsize", 1024);
+  s.maxPlane = ReadConfigInt("WindowState", "MaxPlane", 40);
+  s.maxFlipPlane = ReadConfigInt("WindowState", "MaxFlipPlane", 2);
+}
+
+bool SettingsOk(const ShellState& s) {
+  return SideOk(s.screenX) && SideOk(s.screenY) && SideOk(s.windowX) && SideOk(s.windowY) &&
+         SideOk(s.lastWindowX) && SideOk(s.lastWindowY) && s.maxPlane >= 1 &&
+         s.maxPlane <= kMaxPlanes && s.maxFlipPlane >= 0 && s.maxFlipPlane <= kMaxPlanes;
+}
+
+}  // namespace
+
+bool CreateMainWindow() {
+  ShellState& s = Shell();
+  ReadScreenSettings(s);
+  if (!SettingsOk(s)) {
+    ReportError("NIVAR.INI 的画面尺寸或平面数量无效");
+    return false;
+  }
+  platform::DesktopInfo desktop = s.display->Desktop();
+  if (desktop.bitsPerPixel != 0 && desktop.bitsPerPixel < 16) {
+    ReportError("请将屏幕颜色设为65535色(16Bit High Color)以上");
+    return false;
+  }
+  if (desktop.width != 0 && (desktop.width < s.screenX || desktop.height < s.screenY)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "请将图像分辨率设为 %d x %d 以上", s.screenX, s.screenY);
+    ReportError(text);
+    return false;
+  }
+  platform::DisplayConfig config;
+  config.title = platform::GbkToUtf8(s.windowTitle);
+  config.width = s.screenX;
+  config.height = s.screenY;
+  config.dumpFolder = s.dumpFolder;
+  std::string error;
+  if (!s.display->Open(config, &error)) {
+    ReportError("无法创建游戏窗口: " + error);
+    return false;
+  }
+  // Created windows come to the front, with the keyboard.
+  StoreShared(s.keyboardFocus, uint8_t{1});
+  // The planes, the display surfaces and the picture pack come with the graphics subsystem.
+  return true;
+}
+
+void DestroyMainWindow() {
+  StoreShared(Shell().activeFlag, int32_t{0});
+}
+
+}  // namespace nivar

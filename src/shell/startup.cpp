@@ -1,0 +1,146 @@
+#include "shell/startup.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/folders.h"
+#include "platform/input_script.h"
+#include "platform/instance_guard.h"
+#include "platform/main_calls.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/processor.h"
+#include "shell/config.h"
+#include "shell/input_thread.h"
+#include "shell/locks.h"
+#include "shell/main_window.h"
+#include "shell/message_loop.h"
+#include "shell/report.h"
+#include "shell/shell_state.h"
+
+namespace nivar {
+namespace {
+
+// What steps 5 to 8 read and derive before the window exists.
+struct StartSettings {
+  std::string gameDataKey;
+  std::string waveClass, cgClass, scriptClass;
+  std::string waveFolder, cgFolder, scriptFolder;
+  int32_t enableRegister = 0;
+};
+
+StartSettings ReadStartSettings() {
+  StartSettings s;
+  Shell().windowTitle = ReadConfigString("WindowState", "WindowTitle", kBuiltInTitle);
+  s.gameDataKey = ReadConfigString("SystemState", "GameDataKey", "SOFTWARE\\QUENDRAL\\NIVAR");
+  s.waveClass = ReadConfigString("SystemState", "WaveClassName", "WAVEPACK");
+  s.cgClass = ReadConfigString("SystemState", "CGClassName", "CGPACK");
+  s.scriptClass = ReadConfigString("SystemState", "ScriptClassName", "SCPACK");
+  s.waveFolder = ReadConfigString("SystemState", "HD_WaveFolderName", "WAVE\\");
+  s.cgFolder = ReadConfigString("SystemState", "HD_CGFolderName", "CG\\");
+  s.scriptFolder = ReadConfigString("SystemState", "HD_ScriptFolderName", "Script\\");
+  s.enableRegister = ReadConfigInt("SystemState", "EnableRegister", 0);
+  return s;
+}
+
+// A processor without SSE only warns; Cancel ends the start.
+bool ProcessorCheckPasses() {
+  platform::ProcessorRecord record = platform::FillProcessorRecord(platform::RealProcessor());
+  if (platform::RecordHasSse(record)) return true;
+  platform::BoxAnswer answer =
+      platform::ShowMessageBox("错误",
+                               "此CPU未搭载SSE功能。未搭载SSE的CPU\n无法保证游戏正常运行。\n不属于"
+                               "支持范围。\n\n继续请按确定。"
+                               "\n结束请按取消。",
+                               platform::BoxButtons::kOkCancel, platform::BoxIcon::kWarning);
+  return answer == platform::BoxAnswer::kOk;
+}
+
+// The base folder is the current folder, or the recorded install folder made current. Paths
+// below it are kept relative to the current folder, which nothing changes later, so they work
+// whatever characters the folder's own path holds.
+bool FixBaseFolder(const StartSettings& settings) {
+  if (settings.enableRegister == 0) return true;
+  std::optional<std::string> folder = platform::QueryInstallFolder(settings.gameDataKey);
+  // A missing or empty record, or a folder that cannot be entered, all mean "not installed".
+  if (!folder || !platform::ChangeDirectory(*folder)) {
+    ReportError("游戏尚未安装");
+    return false;
+  }
+  return true;
+}
+
+std::string AsFolder(std::string name) {
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name.push_back('\\');
+  return name;
+}
+
+bool LoadInputScript(const std::string& path, std::optional<platform::InputScript>* script) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ReportError("无法读取输入脚本 " + path);
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<platform::TimedEvent> events;
+  std::string error;
+  if (!platform::ParseInputScript(text, &events, &error)) {
+    ReportError("输入脚本 " + path + " " + error);
+    return false;
+  }
+  script->emplace(std::move(events));
+  return true;
+}
+
+}  // namespace
+
+int RunEngine(const Options& options) {
+  ShellState& shell = Shell();
+  // Step 1: the processor check.
+  if (!ProcessorCheckPasses()) return 0;
+  // Step 2: the locks exist from here on and are never destroyed.
+  Locks();
+  // Step 3: the game-state blocks are cleared by the save subsystem once it exists.
+  // Step 4: the graphics lookup tables are filled here once the graphics subsystem exists.
+
+  // Step 5.
+  StartSettings settings = ReadStartSettings();
+  // Step 6: the guard takes the built-in title, whatever the window is called.
+  if (!platform::AcquireInstanceGuard(kBuiltInTitle)) return 0;
+  // Step 7.
+  if (!FixBaseFolder(settings)) return 1;
+  // Step 8.
+  shell.paths.base = "";
+  shell.paths.script = AsFolder(settings.scriptFolder);
+  shell.paths.picture = AsFolder(settings.cgFolder);
+  shell.paths.sound = AsFolder(settings.waveFolder);
+
+  std::optional<platform::InputScript> input;
+  if (!options.inputFile.empty() && !LoadInputScript(options.inputFile, &input)) return 0;
+
+  // Step 9.
+  platform::MainCalls().Attach(std::this_thread::get_id(), [&shell] { shell.display->Wake(); });
+  if (!CreateMainWindow()) return 0;
+  // Step 10: the save folders and the global save come with the save subsystem.
+  // Step 11: the keyboard is the window's own key events; there is no device to create.
+  // Step 12: sound starts here once the sound subsystem exists.
+  // Step 13: the "CharState" settings are read here once the text subsystem exists.
+  // Step 14.
+  StoreShared(shell.activeFlag, int32_t{1});
+  // Step 15: the script system starts here once it exists.
+  // Step 16: frames are composed here once the graphics subsystem exists.
+  if (!StartInputThread([] {})) {
+    ReportError("无法创建输入线程");
+    return 0;
+  }
+  // Step 17.
+  LoopOptions loop;
+  loop.input = input ? &*input : nullptr;
+  loop.quitAfterMs = options.quitAfterMs;
+  return RunMessageLoop(loop);
+}
+
+}  // namespace nivar

@@ -1,0 +1,91 @@
+#include "platform/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/key_codes.h"
+
+namespace nivar::platform {
+namespace {
+
+using Kind = DisplayEvent::Kind;
+
+TEST(InputScript, ParsesEventsInTimeOrder) {
+  std::vector<TimedEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      ParseInputScript("# a run\r\n"
+                       "900 key return\n"
+                       "100 click left 10 20\n"
+                       "  \n"
+                       "500 wheel down 2\n"
+                       "950 close\n",
+                       &events, &error))
+      << error;
+  struct Expected {
+    uint32_t at;
+    Kind kind;
+  } expected[] = {{100, Kind::kMouseMove}, {100, Kind::kMouseDown},     {150, Kind::kMouseUp},
+                  {500, Kind::kWheel},     {500, Kind::kWheel},         {900, Kind::kKeyDown},
+                  {950, Kind::kKeyUp},     {950, Kind::kCloseRequested}};
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].atMs, expected[i].at) << i;
+    EXPECT_EQ(events[i].event.kind, expected[i].kind) << i;
+  }
+  EXPECT_EQ(events[1].event.x, 10);
+  EXPECT_EQ(events[1].event.y, 20);
+  EXPECT_EQ(events[3].event.wheel, -1);
+  EXPECT_EQ(events[5].event.key, keys::kReturn);
+}
+
+TEST(InputScript, RejectsMalformedLinesNamingThem) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"click left 1 2\n", "line 1: a time in milliseconds must come first"},
+      {"10 move 1\n", "line 1: move needs x y"},
+      {"\n10 key nosuchkey\n", "line 2: unknown key 'nosuchkey'"},
+      {"10 click sideways 1 2\n", "line 1: unknown button"},
+      {"10 jump\n", "line 1: unknown event 'jump'"},
+      {"10 close now\n", "line 1: unexpected 'now'"},
+      {"-5 close\n", "line 1: a time in milliseconds must come first"},
+      {"10 wheel up 1000\n", "line 1: wheel steps must be 1..100"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TimedEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, &events, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(InputScript, HandsOutOnlyDueEvents) {
+  std::vector<TimedEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("100 focus out\n200 focus in\n", &events, &error));
+  InputScript script(std::move(events));
+  DisplayEvent e;
+  EXPECT_EQ(script.MsUntilNext(40), 60u);
+  EXPECT_FALSE(script.Next(99, &e));
+  EXPECT_TRUE(script.Next(150, &e));
+  EXPECT_EQ(e.kind, Kind::kFocusLost);
+  EXPECT_FALSE(script.Next(150, &e));
+  EXPECT_TRUE(script.Next(1000, &e));
+  EXPECT_EQ(e.kind, Kind::kFocusGained);
+  EXPECT_EQ(script.MsUntilNext(1000), 0xFFFFFFFFu);
+}
+
+TEST(KeyCodes, NamesGiveDirectInputCodes) {
+  struct Case {
+    const char* name;
+    int code;
+  } cases[] = {{"return", 0x1C}, {"ESCAPE", 0x01}, {"space", 0x39}, {"f1", 0x3B},   {"F10", 0x44},
+               {"f11", 0x57},    {"f12", 0x58},    {"left", 0xCB},  {"down", 0xD0}, {"rctrl", 0x9D},
+               {"q", 0x10},      {"A", 0x1E},      {"m", 0x32},     {"1", 0x02},    {"0", 0x0B},
+               {"f13", -1},      {"", -1}};
+  for (const Case& c : cases) EXPECT_EQ(keys::CodeFromName(c.name), c.code) << c.name;
+}
+
+}  // namespace
+}  // namespace nivar::platform

@@ -1,0 +1,150 @@
+// The engine as a process: start-up failures, their messages and exit codes, a normal quit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivar {
+namespace {
+
+using testing::FileExists;
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class EngineProcess : public ::testing::Test {
+ protected:
+  // Each test has its own instance guard and install record.
+  ProcessResult Run(std::vector<std::string> args, const std::string& dir = "") {
+    args.insert(args.begin(), dir.empty() ? game_.path() : dir);
+    args.push_back("--headless");
+    ProcessOptions options;
+    options.env = {{"XDG_RUNTIME_DIR", runtime_.path()}, {"XDG_CONFIG_HOME", config_.path()}};
+    return testing::RunProcess(testing::BuiltProgram("nivar"), args, options);
+  }
+  std::string ErrorLog(const std::string& dir = "") {
+    return ReadFile((dir.empty() ? game_.path() : dir) + "/ErrorLog.txt");
+  }
+
+  TempDir game_, runtime_, config_;
+};
+
+TEST_F(EngineProcess, NormalQuitEndsWithExitCodeOne) {
+  WriteFile(game_ / "NIVAR.INI", "[SystemState]\r\nErrorLog=1\r\n");
+  ProcessResult r = Run({"--quit-after", "300", "--dump-frames", game_ / "frames"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt")) << ErrorLog();
+  EXPECT_TRUE(FileExists(game_ / "frames/frame000000.png"));
+}
+
+TEST_F(EngineProcess, ClosingTheWindowAsksAndThenShutsDown) {
+  WriteFile(game_ / "NIVAR.INI", "[SystemState]\nErrorLog=1\n");
+  WriteFile(game_ / "input.txt", "200 close\n");
+  // Without a display the question goes to the output and is answered with OK.
+  ProcessResult r = Run({"--input", game_ / "input.txt"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("[确认] 真的确定要退出这个游戏么？"), std::string::npos) << r.output;
+}
+
+TEST_F(EngineProcess, FailedStartsReportAndExitWithTheirCodes) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string logged;
+  } cases[] = {
+      {"not installed",
+       "[SystemState]\nErrorLog=1\nEnableRegister=1\n",
+       {},
+       1,
+       "\t游戏尚未安装\r\n"},
+      {"screen too small",
+       "[WindowState]\nScreenXsize=8\n[SystemState]\nErrorLog=1\n",
+       {},
+       0,
+       "\tNIVAR.INI 的画面尺寸或平面数量无效\r\n"},
+      {"desktop too small",
+       "[WindowState]\nScreenXsize=4000\n[SystemState]\nErrorLog=1\n",
+       {},
+       0,
+       "\t请将图像分辨率设为 4000 x 480 以上\r\n"},
+      {"bad input script",
+       "[SystemState]\nErrorLog=1\n",
+       {"--input", "input.txt"},
+       0,
+       " line 1: unknown event 'dance'\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "NIVAR.INI", c.ini);
+    WriteFile(dir / "input.txt", "10 dance\n");
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      if (a == "input.txt") a = dir / "input.txt";
+    }
+    args.push_back("--quit-after");
+    args.push_back("5000");
+    ProcessResult r = Run(args, dir.path());
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
+    std::string log = ErrorLog(dir.path());
+    EXPECT_TRUE(log.starts_with("ErrorLog ")) << c.name << ": " << log;
+    EXPECT_TRUE(log.ends_with(c.logged)) << c.name << ": " << log;
+  }
+}
+
+TEST_F(EngineProcess, InstallFolderRecordMovesTheGameThere) {
+  TempDir install;
+  // Keys read after the base folder is fixed come from the install folder's file.
+  WriteFile(game_ / "NIVAR.INI",
+            "[SystemState]\nEnableRegister=1\nGameDataKey=Soft\\Demo\nErrorLog=1\n");
+  WriteFile(install / "NIVAR.INI", "[WindowState]\nScreenXsize=9\n[SystemState]\nErrorLog=1\n");
+  WriteFile(config_ / "nivar/install.ini", "[soft\\demo]\nInstFolder=" + install.path() + "\n");
+  ProcessResult r = Run({"--quit-after", "5000"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt"));
+  EXPECT_NE(ReadFile(install / "ErrorLog.txt").find("画面尺寸"), std::string::npos);
+}
+
+TEST_F(EngineProcess, SecondInstanceEndsSilentlyWithZero) {
+  WriteFile(game_ / "NIVAR.INI", "[WindowState]\nWindowTitle=First\n[SystemState]\nErrorLog=1\n");
+  TempDir second;
+  WriteFile(second / "NIVAR.INI", "[WindowState]\nWindowTitle=Second\n[SystemState]\nErrorLog=1\n");
+  ProcessResult first;
+  std::thread runner([&] { first = Run({"--quit-after", "3000"}); });
+  // Wait until the first instance holds its guard.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool held = false;
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& e : std::filesystem::directory_iterator(runtime_.path())) {
+      held = held || e.path().extension() == ".lock";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(held);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ProcessResult r = Run({"--quit-after", "5000"}, second.path());
+  runner.join();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(FileExists(second / "ErrorLog.txt"));
+  EXPECT_EQ(first.exitCode, 1) << first.output;
+}
+
+TEST_F(EngineProcess, CommandLineHelpAndErrors) {
+  ProcessResult help = testing::RunProcess(testing::BuiltProgram("nivar"), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--dump-frames DIR"), std::string::npos);
+  ProcessResult bad = testing::RunProcess(testing::BuiltProgram("nivar"), {"--speed", "9"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.output.find("unknown option --speed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nivar
