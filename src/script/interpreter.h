@@ -38,6 +38,9 @@ enum class Executed : uint8_t {
 };
 Executed ExecuteStatement(Interp& it);
 
+// Reads the thread's text from pc up to one of `delimiters` (ReadToken); the token goes to `out`.
+int ReadText(Interp& it, std::string_view delimiters, std::string* out);
+
 // Statement handlers that later families provide (name and text statements); until one is
 // installed those statements are read to the end of their line and passed over.
 using StatementHandler = Executed (*)(Interp& it);
@@ -58,9 +61,10 @@ void ReturnFromCall(Interp& it);
 enum class SkipKind : uint8_t { kIf, kLoop, kOther };
 bool SkipBlock(Interp& it, int startDepth, SkipKind kind);
 
-// Trace output: on when the trace flag is set. `indent` TABs, then the GBK text.
+// Trace output, when the trace flag is set: `indentTabs` TABs, "ThreadNo NN\t", then the text
+// (UTF-8; convert script text first).
 bool TraceOn();
-void TraceLine(const Interp& it, int indentTabs, std::string_view gbkLine);
+void TraceLine(const Interp& it, int indentTabs, std::string_view utf8Text);
 // The usual indentation: nestDepth + 1 TABs.
 int TraceIndent(const Interp& it);
 

@@ -1,0 +1,54 @@
+// The script engine's process-wide state, reached through State().
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sync.h"
+#include "script/script_state.h"
+
+namespace nivar::script {
+
+inline constexpr int kTimerCount = 10;
+
+struct ThreadSlot {
+  platform::Event running;           // the running mark
+  platform::Event exited;            // set by the thread as its last action
+  std::atomic<bool> started{false};  // an OS thread was created and has not exited
+};
+
+// Settings read at the script-system start.
+struct ScriptSettings {
+  int32_t maxLayer = 20;
+  int32_t maxChildLayer = 5;
+  int32_t maxCharLayer = 20;
+  std::vector<int32_t> mesWaitCursor;
+};
+
+struct ScriptEngineState {
+  ScriptGameState game;
+  ScriptGameState savePoint;  // the last save point
+  ScriptGlobalState global;
+  uint32_t timers[kTimerCount];
+  ThreadSlot slots[kThreadCount];
+  std::atomic<bool> quit{false};
+  std::atomic<int> quitNoticed{0};  // waits that saw the quit flag
+  std::atomic<bool> trace{false};
+  std::atomic<bool> debugMode2{false};
+  ScriptSettings settings;
+};
+
+ScriptEngineState& State();
+
+// Shared flags that other threads write without a lock.
+inline uint8_t LoadFlag(uint8_t& flag) {
+  return std::atomic_ref<uint8_t>(flag).load(std::memory_order_relaxed);
+}
+inline void StoreFlag(uint8_t& flag, uint8_t value) {
+  std::atomic_ref<uint8_t>(flag).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace nivar::script
