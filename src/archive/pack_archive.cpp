@@ -60,6 +60,7 @@ enum class IndexLoad { kLoaded, kMissing, kFailed };
 IndexLoad LoadIndex(PackArchive& pack, std::string_view indexPath,
                     std::string_view allocationMessage) {
   pack.indexFileName = indexPath;
+  ClearPackTable(pack.table, PackTableSize());
   int fd = OpenShared(indexPath);
   if (fd < 0) return IndexLoad::kMissing;
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kIndexFileSize]);

@@ -92,8 +92,8 @@ int32_t InsertPackSlot(PackTable& table, std::string_view name, uint64_t offset,
 }
 
 int32_t FindPackSlot(const PackTable& table, std::string_view name) {
-  if (name.size() > kEntryNameMax) return -1;  // no stored name is that long
   const int32_t m = table.tableSize;
+  if (m <= 0 || name.size() > kEntryNameMax) return -1;  // never opened, or no such long name
   std::string lowered = AnsiLower(name);
   const int32_t h = PackNameHash(lowered, m);
   if (SlotHolds(table.slots[h], lowered)) return h;
