@@ -163,7 +163,8 @@ void ScriptCreateThread(int threadNo, std::string_view fileName) {
   rec.inUse = 1;
   LaunchThread(threadNo);
   const uint32_t start = platform::TickMs();
-  while (!slot.running.IsSet()) {
+  // A thread that already ended (it may have stopped itself) has started too.
+  while (!slot.running.IsSet() && !slot.exited.IsSet()) {
     if (!SleepChecked(5)) break;
     if (platform::Elapsed(platform::TickMs(), start) >= kStartWaitMs) {
       ReportError("ThreadCreate()指令无法在规定时间内新建线程");
