@@ -10,8 +10,8 @@ PlaneConfig GraphicsTest::SmallConfig() {
   PlaneConfig c;
   c.screenWidth = c.windowWidth = c.displayWidth = 16;
   c.screenHeight = c.windowHeight = c.displayHeight = 12;
-  c.lastWidth = 8;
-  c.lastHeight = 4;
+  c.lastWidth = 4;
+  c.lastHeight = 2;
   c.maxPlane = 4;
   c.maxFlipPlane = 1;
   c.maxLayer = 6;

@@ -16,7 +16,8 @@ namespace nivar::graphics::testing {
 
 class GraphicsTest : public ::testing::Test {
  protected:
-  // Window 16 x 12, planes 1..2 of that size, plane 3 (the last) 8 x 4, one FlipPlane (4).
+  // Window 16 x 12, planes 1..2 of that size, plane 3 (the last) 4 x 2, too small to hold the
+  // window, one FlipPlane (4).
   static PlaneConfig SmallConfig();
 
   void SetUp() override;
