@@ -109,6 +109,9 @@ int RunCreate(const Keys& keys, const Args& args) {
   if (!CheckInputs(inputs)) return kExitFailed;
 
   PackPaths pack = PackPathsFor(positional[0]);
+  std::error_code ec;
+  fs::path folder = fs::path(pack.data).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
   archive::PackWriter writer;
   std::string error;
   bool ok = writer.Open(pack.data, &error);
@@ -126,7 +129,6 @@ int RunCreate(const Keys& keys, const Args& args) {
   }
   ok = ok && writer.Finish(pack.index, seed, keys.index, &error);
   if (!ok) {
-    std::error_code ec;
     fs::remove(pack.data, ec);
     fs::remove(pack.index, ec);
     return error.empty() ? kExitFailed : Fail(kExitFailed, error);
