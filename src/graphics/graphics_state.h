@@ -63,6 +63,15 @@ struct GraphicsHooks {
   // Reads a picture-pack entry whole into `buffer`; -1 when absent or unreadable.
   std::function<int64_t(std::string_view entryName, uint8_t* buffer, size_t capacity)>
       readPicturePack;
+
+  // Filled by the subsystems that run these effects; the script instructions have checked the
+  // arguments already.
+  std::function<void(int effect, std::string_view rule, int ms, int flag, int param)> runTransition;
+  std::function<void(int mode, int a, int b, int c, int d, int ms, int flag)> screenEffect;
+  // on = 0 stops the effect; count 0..1000, lifeRange >= 1.
+  std::function<void(int on, int count, int lifeBase, int lifeRange, int colourMode)> starEffect;
+  // on != 0: the thumbnail plane holds the picture saves are to show; on = 0: capture again.
+  std::function<void(int on)> thumbnailPicture;
 };
 
 struct LayerTables {
