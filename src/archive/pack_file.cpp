@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <filesystem>
 
 namespace nivar::archive {
 
@@ -48,12 +48,17 @@ bool DecodeIndexFile(std::string_view bytes, const IndexKeyTable& key, IndexFile
 
 bool ReadIndexFile(const std::string& path, const IndexKeyTable& key, IndexFile* index,
                    std::string* error) {
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
     *error = "cannot open " + path;
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<size_t>(std::filesystem::file_size(path, ec)), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    *error = "cannot read " + path;
+    return false;
+  }
   if (!DecodeIndexFile(bytes, key, index, error)) {
     *error = path + ": " + *error;
     return false;

@@ -243,9 +243,13 @@ TEST_F(PackToolTest, BadUsageExitsWithTwoAndHelpWithZero) {
       {{"--script-key"}, 2, "needs a value"},
       {{"create", "P"}, 2, "create needs PACK and INPUT"},
       {{"list", "missing"}, 1, "cannot open missing.idx"},
+      {{"list", "folder"}, 1, "cannot open folder.idx"},
+      {{"key", "folder.idx"}, 1, "cannot read folder.idx"},
+      {{"scramble-script", "folder.idx", "out"}, 1, "cannot read folder.idx"},
       {{"--help"}, 0, "usage: nivar-pack"},
       {{"extract", "--help"}, 0, "usage: nivar-pack"},
   };
+  fs::create_directories(Path("folder.idx"));
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;

@@ -1,8 +1,8 @@
 #include "pack_tool.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -31,10 +31,11 @@ PackPaths PackPathsFor(std::string_view argument) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!in || !std::filesystem::is_regular_file(path, ec)) return false;
+  bytes->assign(static_cast<size_t>(std::filesystem::file_size(path, ec)), '\0');
+  return static_cast<bool>(in.read(bytes->data(), static_cast<std::streamsize>(bytes->size())));
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
