@@ -34,8 +34,11 @@ bool ReadAll(int fd, void* buffer, size_t length) {
 
 enum class Loaded { kDone, kAbsent, kFailed };
 
+// Problems are reported by the caller once the script-load lock is left, so that a message box
+// waiting for the player never holds up other threads' loads.
+
 // The loose file "Script\<name>" under the current folder, used as it stands.
-Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo) {
+Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo, std::string* problem) {
   std::string path = platform::ResolvePath("Script\\" + std::string(name));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Loaded::kAbsent;
@@ -49,9 +52,9 @@ Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo) {
   const std::string shown = ThreadPrefix(threadNo) + "剧本文件" + platform::GbkToUtf8(name);
   if (size < archive::kScriptHeaderSize || size - archive::kScriptHeaderSize > kScriptBodySize) {
     ::close(fd);
-    ReportError(shown + " 的长度 " + std::to_string(size) + " 不在 " +
-                std::to_string(archive::kScriptHeaderSize) + " 到 " +
-                std::to_string(archive::kScriptHeaderSize + kScriptBodySize) + " 字节之间");
+    *problem = shown + " 的长度 " + std::to_string(size) + " 不在 " +
+               std::to_string(archive::kScriptHeaderSize) + " 到 " +
+               std::to_string(archive::kScriptHeaderSize + kScriptBodySize) + " 字节之间";
     return Loaded::kFailed;
   }
   auto length = static_cast<size_t>(size - archive::kScriptHeaderSize);
@@ -59,7 +62,7 @@ Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo) {
   bool ok = ReadAll(fd, header, sizeof header) && ReadAll(fd, body.text, length);
   ::close(fd);
   if (!ok) {
-    ReportError(shown + " 读取时发生错误");
+    *problem = shown + " 读取时发生错误";
     return Loaded::kFailed;
   }
   ScriptFileState& files = ScriptFiles();
@@ -70,17 +73,17 @@ Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo) {
 }
 
 // The script pack's entry, split and its body unscrambled.
-Loaded LoadPacked(std::string_view name, ScriptBody& body, int threadNo) {
+Loaded LoadPacked(std::string_view name, ScriptBody& body, int threadNo, std::string* problem) {
   archive::ArchiveState& archives = archive::Archive();
   if (archive::FindPackEntry(archives.scriptPack, name) < 0) return Loaded::kAbsent;
   ScriptFileState& files = ScriptFiles();
   int64_t n =
       archive::ReadScriptPackEntry(archives.scriptPack, name, files.staging, sizeof files.staging);
-  if (n < 0) return Loaded::kFailed;
+  if (n < 0) return Loaded::kFailed;  // reported by the pack
   if (static_cast<uint64_t>(n) < archive::kScriptHeaderSize) {
-    ReportError(ThreadPrefix(threadNo) + "剧本文件" + platform::GbkToUtf8(name) + " 只有 " +
-                std::to_string(n) + " 字节，不足 " + std::to_string(archive::kScriptHeaderSize) +
-                " 字节的标签表");
+    *problem = ThreadPrefix(threadNo) + "剧本文件" + platform::GbkToUtf8(name) + " 只有 " +
+               std::to_string(n) + " 字节，不足 " + std::to_string(archive::kScriptHeaderSize) +
+               " 字节的标签表";
     return Loaded::kFailed;
   }
   auto length = static_cast<size_t>(n) - archive::kScriptHeaderSize;
@@ -110,15 +113,19 @@ int LoadScript(std::string_view name, ScriptBody& body, int threadNo) {
                 platform::GbkToUtf8(name));
     return 0;
   }
+  Loaded loaded;
+  std::string problem;
   {
     std::lock_guard lock(Locks().scriptLoad);
-    Loaded loaded = LoadLoose(name, body, threadNo);
-    if (loaded == Loaded::kAbsent) loaded = LoadPacked(name, body, threadNo);
-    if (loaded == Loaded::kFailed) return 0;
-    if (loaded == Loaded::kAbsent) {
-      ReportError(ThreadPrefix(threadNo) + "无法打开剧本文件" + platform::GbkToUtf8(name));
-      return 0;
-    }
+    loaded = LoadLoose(name, body, threadNo, &problem);
+    if (loaded == Loaded::kAbsent) loaded = LoadPacked(name, body, threadNo, &problem);
+  }
+  if (loaded == Loaded::kAbsent) {
+    problem = ThreadPrefix(threadNo) + "无法打开剧本文件" + platform::GbkToUtf8(name);
+  }
+  if (loaded != Loaded::kDone) {
+    if (!problem.empty()) ReportError(problem);
+    return 0;
   }
   if (ScriptFiles().trace.load(std::memory_order_relaxed)) {
     char line[64];
