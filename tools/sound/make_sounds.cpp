@@ -1,0 +1,86 @@
+// Writes the demo game's sounds into a folder: looping music, a voice line, an effect, the
+// silent "loop" that channel 8 plays, and the two system sounds of the screens.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/sound/sound_writer.h"
+
+namespace {
+
+using nivar::tools::PcmClip;
+using nivar::tools::ToneNote;
+
+bool Save(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
+}
+
+bool SaveVorbis(const std::string& path, const PcmClip& clip) {
+  std::string bytes;
+  if (!nivar::tools::EncodeVorbis(clip, 0.3f, &bytes)) {
+    std::fprintf(stderr, "cannot encode %s\n", path.c_str());
+    return false;
+  }
+  return Save(path, bytes);
+}
+
+// Twenty-four seconds of a slow arpeggio over a held bass: longer than a fixed 3,000,000-byte
+// buffer would take, so the demo also plays long music.
+PcmClip Music() {
+  const double c4 = 261.63, e4 = 329.63, g4 = 392.0, a4 = 440.0, f4 = 349.23, c5 = 523.25;
+  std::vector<ToneNote> line;
+  const double chords[4][4] = {
+      {c4, e4, g4, c5}, {a4 / 2, c4, e4, a4}, {f4, a4, c5, a4}, {g4, 493.88, 587.33, g4}};
+  for (int bar = 0; bar < 12; ++bar) {
+    for (double note : chords[bar % 4]) line.push_back({note, 0.5});
+  }
+  PcmClip music = nivar::tools::Melody(line, 0.25, 2, 44100);
+  const double bass[4] = {65.41, 55.0, 87.31, 98.0};
+  for (int bar = 0; bar < 12; ++bar) {
+    PcmClip low = nivar::tools::SineTone(bass[bar % 4], 2.0, 0.2, 2, 44100);
+    nivar::tools::MixInto(&music, low, static_cast<size_t>(bar) * 2 * 44100);
+  }
+  return music;
+}
+
+// A rising and falling "spoken" contour at 22050 Hz mono, as voice files usually are.
+PcmClip Voice() {
+  return nivar::tools::Melody({{220, 0.15},
+                               {247, 0.12},
+                               {0, 0.05},
+                               {262, 0.2},
+                               {294, 0.15},
+                               {0, 0.05},
+                               {247, 0.25},
+                               {196, 0.3}},
+                              0.5, 1, 22050);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/";
+  bool ok = SaveVorbis(dir + "bgm01.ogg", Music());
+  ok = SaveVorbis(dir + "voice01.ogg", Voice()) && ok;
+  ok = Save(dir + "se01.wav", nivar::tools::EncodeWave(nivar::tools::Melody(
+                                  {{880, 0.08}, {1320, 0.12}}, 0.4, 1, 44100))) &&
+       ok;
+  ok = Save(dir + "SYS_OV.wav",
+            nivar::tools::EncodeWave(nivar::tools::SineTone(1200, 0.04, 0.3, 1, 22050), 8)) &&
+       ok;
+  ok = Save(dir + "SYS_OK.wav",
+            nivar::tools::EncodeWave(
+                nivar::tools::Melody({{660, 0.05}, {990, 0.08}}, 0.3, 1, 22050), 8)) &&
+       ok;
+  ok = Save(dir + "loop.wav",
+            nivar::tools::EncodeWave(nivar::tools::SineTone(0, 1.0, 0, 2, 44100))) &&
+       ok;
+  return ok ? 0 : 1;
+}
