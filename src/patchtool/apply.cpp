@@ -38,7 +38,8 @@ ErrorText alreadyApplied(File& pak, uint64_t pakLength, const entry& record,
   return {};
 }
 
-ErrorText writeIdxAtomic(FileSystem& fs, const std::string& idxPath, std::span<const uint8_t> bytes) {
+ErrorText writeIdxAtomic(FileSystem& fs, const std::string& idxPath,
+                         std::span<const uint8_t> bytes) {
   AtomicWriteError error = WriteFileAtomic(fs, idxPath, idxPath + std::string(kTempSuffix), bytes);
   if (error.text.empty()) return {};
   return Wrap(error.replacing ? "替换 idx 失败" : "写临时 idx 失败", error.text);
@@ -76,8 +77,9 @@ ErrorText Apply(FileSystem& fs, const std::string& pakPath, const std::string& i
   std::string origSizePath = pakPath + std::string(kOrigSizeSuffix);
   if (!fs.fileExists(origSizePath)) {
     std::string digits = std::to_string(length);
-    error = WriteSideFile(fs, origSizePath,
-                          std::span(reinterpret_cast<const uint8_t*>(digits.data()), digits.size()));
+    error =
+        WriteSideFile(fs, origSizePath,
+                      std::span(reinterpret_cast<const uint8_t*>(digits.data()), digits.size()));
     if (!error.empty()) return Wrap("记录原 pak 大小失败", error);
   }
 

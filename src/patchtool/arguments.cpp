@@ -8,8 +8,8 @@ namespace nivar::patchtool {
 
 Arguments parseArgs(const std::vector<std::string>& arguments) {
   static constexpr std::array<std::string_view, 4> kQuiet = {"-f", "/s", "/force", "--force"};
-  static constexpr std::array<std::string_view, 6> kRemove = {"-u",         "/u",          "/remove",
-                                                              "--remove",   "/uninstall",  "--uninstall"};
+  static constexpr std::array<std::string_view, 6> kRemove = {
+      "-u", "/u", "/remove", "--remove", "/uninstall", "--uninstall"};
   Arguments result;
   for (const std::string& argument : arguments) {
     std::string folded = FoldName(argument);

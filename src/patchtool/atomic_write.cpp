@@ -16,8 +16,8 @@ ErrorText WriteDurably(FileSystem& fs, const std::string& path, std::span<const 
 
 }  // namespace
 
-AtomicWriteError WriteFileAtomic(FileSystem& fs, const std::string& path, const std::string& tempPath,
-                                 std::span<const uint8_t> bytes) {
+AtomicWriteError WriteFileAtomic(FileSystem& fs, const std::string& path,
+                                 const std::string& tempPath, std::span<const uint8_t> bytes) {
   ErrorText error = WriteDurably(fs, tempPath, bytes);
   if (!error.empty()) {
     if (fs.fileExists(tempPath)) fs.Remove(tempPath);

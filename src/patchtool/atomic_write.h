@@ -16,7 +16,7 @@ struct AtomicWriteError {
 
 // Writes `bytes` to `tempPath`, makes them durable, then moves them over `path`. On failure the
 // old file stays as it was and the temp file is removed.
-AtomicWriteError WriteFileAtomic(FileSystem& fs, const std::string& path, const std::string& tempPath,
-                                 std::span<const uint8_t> bytes);
+AtomicWriteError WriteFileAtomic(FileSystem& fs, const std::string& path,
+                                 const std::string& tempPath, std::span<const uint8_t> bytes);
 
 }  // namespace nivar::patchtool

@@ -85,7 +85,8 @@ ErrorText Inflate(std::span<const uint8_t> payload, uint32_t rawSize, std::vecto
     if (rc == Z_OK) continue;
     if (rc == Z_BUF_ERROR && stream.avail_in == 0 && offered == payload.size()) {
       error = "unexpected EOF";
-    } else if (rc == Z_DATA_ERROR && stream.msg && std::strcmp(stream.msg, "incorrect data check") == 0) {
+    } else if (rc == Z_DATA_ERROR && stream.msg &&
+               std::strcmp(stream.msg, "incorrect data check") == 0) {
       error = "invalid checksum";
     } else if (rc == Z_MEM_ERROR) {
       error = "out of memory";
@@ -132,15 +133,33 @@ std::string QuoteBytes(std::string_view bytes) {
   for (char ch : bytes) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\a':
+        out += "\\a";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
       default:
         if (c >= 0x20 && c < 0x7F) {
           out += static_cast<char>(c);
@@ -162,7 +181,8 @@ ErrorText unpackBin(std::span<const uint8_t> blob, UnpackedPictures* pictures) {
   reader.Take(kPackMagic.size(), &magic);
   std::string_view magicText(reinterpret_cast<const char*>(magic.data()), magic.size());
   if (magicText != kPackMagic) {
-    return "pack.bin bad magic " + QuoteBytes(magicText) + " (want " + std::string(kPackMagic) + ")";
+    return "pack.bin bad magic " + QuoteBytes(magicText) + " (want " + std::string(kPackMagic) +
+           ")";
   }
   uint32_t count = 0;
   reader.TakeLe(4, &count);

@@ -5,7 +5,8 @@
 
 namespace nivar::patchtool {
 
-std::vector<std::string> LayoutCandidates(const std::string& exeFolder, const std::string& currentFolder) {
+std::vector<std::string> LayoutCandidates(const std::string& exeFolder,
+                                          const std::string& currentFolder) {
   std::vector<std::string> found;
   auto add = [&found](const std::string& folder) {
     if (folder.empty() || folder == ".") return;

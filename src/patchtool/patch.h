@@ -41,6 +41,7 @@ ErrorText alreadyApplied(File& pak, uint64_t pakLength, const entry& record,
                          std::span<const uint8_t> data, bool* same);
 
 // Replaces the index through idxPath + ".tmp" in one rename.
-ErrorText writeIdxAtomic(FileSystem& fs, const std::string& idxPath, std::span<const uint8_t> bytes);
+ErrorText writeIdxAtomic(FileSystem& fs, const std::string& idxPath,
+                         std::span<const uint8_t> bytes);
 
 }  // namespace nivar::patchtool

@@ -9,7 +9,8 @@ using archive::kDataOffsetBias;
 using archive::kEntryNameSize;
 using archive::kIndexRecordSize;
 
-std::vector<uint8_t> DecryptIndex(std::span<const uint8_t> stored, const archive::IndexKeyTable& key) {
+std::vector<uint8_t> DecryptIndex(std::span<const uint8_t> stored,
+                                  const archive::IndexKeyTable& key) {
   std::vector<uint8_t> plain(stored.begin(), stored.end());
   if (plain.size() < 4) return plain;
   size_t area = plain.size() - 4;

@@ -24,7 +24,8 @@ struct entry {
 };
 
 // The stored file with every byte before the last four unscrambled by that seed.
-std::vector<uint8_t> DecryptIndex(std::span<const uint8_t> stored, const archive::IndexKeyTable& key);
+std::vector<uint8_t> DecryptIndex(std::span<const uint8_t> stored,
+                                  const archive::IndexKeyTable& key);
 
 // Records from 0 up to the first whose first name byte is 0.
 std::vector<entry> parseEntries(std::span<const uint8_t> plainIndex);

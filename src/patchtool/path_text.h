@@ -18,7 +18,8 @@ inline constexpr char kPathSeparator = '/';
 std::string CleanPath(std::string_view path, char separator = kPathSeparator);
 // Everything but the last element, cleaned; the root is its own parent.
 std::string ParentPath(std::string_view path, char separator = kPathSeparator);
-std::string JoinPath(std::string_view folder, std::string_view name, char separator = kPathSeparator);
+std::string JoinPath(std::string_view folder, std::string_view name,
+                     char separator = kPathSeparator);
 // The last element.
 std::string FileNameOf(std::string_view path, char separator = kPathSeparator);
 

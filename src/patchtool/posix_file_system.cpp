@@ -25,7 +25,7 @@ class PosixFile final : public File {
   }
 
   ErrorText Size(uint64_t* size) override {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd_, &info) != 0) return SystemError("stat", path_, errno);
     *size = static_cast<uint64_t>(info.st_size);
     return {};
@@ -57,7 +57,8 @@ class PosixFile final : public File {
     return {};
   }
   ErrorText Truncate(uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return SystemError("truncate", path_, errno);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+      return SystemError("truncate", path_, errno);
     return {};
   }
   ErrorText Sync() override {
@@ -124,7 +125,7 @@ class PosixFileSystem final : public FileSystem {
     return {};
   }
   bool fileExists(const std::string& path) override {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
   }
   std::string ExecutableFolder() override {

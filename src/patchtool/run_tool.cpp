@@ -8,8 +8,8 @@ namespace {
 
 std::string Summary(const ApplyCounts& counts) {
   return "写入 " + std::to_string(counts.written) + " 张，已是最新 " +
-         std::to_string(counts.alreadyDone) + " 张，索引中没有 " +
-         std::to_string(counts.notFound) + " 张。";
+         std::to_string(counts.alreadyDone) + " 张，索引中没有 " + std::to_string(counts.notFound) +
+         " 张。";
 }
 
 int Run(const Arguments& arguments, ToolContext& context) {

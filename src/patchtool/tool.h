@@ -37,7 +37,8 @@ struct Layout {
   std::string idxPath;
 };
 // The folders searched, in order, without repeats.
-std::vector<std::string> LayoutCandidates(const std::string& exeFolder, const std::string& currentFolder);
+std::vector<std::string> LayoutCandidates(const std::string& exeFolder,
+                                          const std::string& currentFolder);
 ErrorText findLayout(FileSystem& fs, Layout* layout);
 
 // The user's side of the tool: boxes on Windows, the terminal on Linux.

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     if (option == "--dir") folder = argv[i + 1];
     if (option == "--out") out = argv[i + 1];
   }
-  if (folder.empty() || out.empty()) return Fail("usage: nivar-embedpack --dir <folder> --out <file>");
+  if (folder.empty() || out.empty())
+    return Fail("usage: nivar-embedpack --dir <folder> --out <file>");
 
   std::vector<std::string> names;
   std::error_code error;
@@ -53,13 +54,16 @@ int main(int argc, char** argv) {
     auto [it, added] = byBaseName.emplace(nivar::patchtool::FoldName(base), name);
     if (!added) return Fail("\"" + name + "\" and \"" + it->second + "\" have the same name");
     if (!nivar::patchtool::IsPictureName(base)) {
-      std::fprintf(stderr, "nivar-embedpack: warning: %s is not a picture; the tool skips it\n", name.c_str());
+      std::fprintf(stderr, "nivar-embedpack: warning: %s is not a picture; the tool skips it\n",
+                   name.c_str());
     }
     if (base.size() > nivar::archive::kEntryNameMax) {
-      std::fprintf(stderr, "nivar-embedpack: warning: %s is longer than an index name\n", name.c_str());
+      std::fprintf(stderr, "nivar-embedpack: warning: %s is longer than an index name\n",
+                   name.c_str());
     }
     std::ifstream file(fs::path(folder) / name, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
     if (!file.eof() && file.fail()) return Fail("cannot read " + name);
     sources.push_back(PackSource{name, std::move(data)});
   }

@@ -45,8 +45,10 @@ std::vector<uint8_t> Picture(const std::string& name, uint32_t width, uint32_t h
       bool border = x < 8 || y < 8 || x + 8 >= width || y + 8 >= height;
       bool stripe = ((x + y) / 24) % 2 == 0;
       for (int c = 0; c < 3; ++c) {
-        uint8_t shade = static_cast<uint8_t>(base[c] / 2 + (c == 0 ? x : c == 1 ? y : x + y) * 96 /
-                                                              (width + height));
+        uint8_t shade = static_cast<uint8_t>(base[c] / 2 + (c == 0   ? x
+                                                            : c == 1 ? y
+                                                                     : x + y) *
+                                                               96 / (width + height));
         out.push_back(border ? 255 : stripe ? shade : static_cast<uint8_t>(255 - shade));
       }
     }
@@ -73,14 +75,16 @@ int main(int argc, char** argv) {
     if (colon == std::string::npos || colon == 0 ||
         std::sscanf(spec.c_str() + colon + 1, "%ux%u", &width, &height) != 2 || width == 0 ||
         height == 0 || width > 4096 || height > 4096) {
-      std::fprintf(stderr, "nivar-patch-pictures: bad picture \"%s\" (want name:WxH, at most 4096)\n",
+      std::fprintf(stderr,
+                   "nivar-patch-pictures: bad picture \"%s\" (want name:WxH, at most 4096)\n",
                    spec.c_str());
       return 1;
     }
     std::string name = spec.substr(0, colon);
     std::vector<uint8_t> bytes = Picture(name, width, height);
     std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) {
       std::fprintf(stderr, "nivar-patch-pictures: cannot write %s\n", (folder / name).c_str());
       return 1;
