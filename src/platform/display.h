@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_file.h"
+
 namespace nivar::platform {
 
 enum class MouseButton : uint8_t { kLeft, kMiddle, kRight };
@@ -46,6 +48,58 @@ struct DesktopInfo {
   int width = 0, height = 0, bitsPerPixel = 0;
 };
 
+struct ScreenMode {
+  int width = 0, height = 0, bitsPerPixel = 0, refreshRate = 0;
+};
+
+// Border sizes a bordered window adds around its client area.
+struct FrameBorders {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// What the backend last made of the window; the headless backend only records it.
+struct WindowShape {
+  int clientWidth = 0, clientHeight = 0;  // the window image
+  int x = 0, y = 0;                       // the window's position on the desktop
+  bool bordered = true;
+  bool fullScreen = false;
+  bool cursorVisible = true;
+  bool mouseCaptured = false;
+  bool textInput = false;
+  int raised = 0;         // times brought to the front
+  int cursor = 0;         // the cursor in use; 0 is the system arrow
+  std::string clipboard;  // UTF-8
+};
+
+// Where a picture of size (w, h) lands when scaled into (outW, outH) keeping its proportions:
+// centred, bars on two sides.
+struct FitRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+inline FitRect FitInside(int w, int h, int outW, int outH) {
+  if (w <= 0 || h <= 0 || outW <= 0 || outH <= 0) return {0, 0, outW, outH};
+  FitRect r;
+  if (int64_t{outW} * h <= int64_t{outH} * w) {
+    r.width = outW;
+    r.height = static_cast<int>(int64_t{outW} * h / w);
+  } else {
+    r.height = outH;
+    r.width = static_cast<int>(int64_t{outH} * w / h);
+  }
+  r.x = (outW - r.width) / 2;
+  r.y = (outH - r.height) / 2;
+  return r;
+}
+
+// The headless backend's machine.
+struct HeadlessSetup {
+  DesktopInfo desktop{1920, 1080, 32};
+  std::vector<ScreenMode> modes{{640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60},
+                                {1280, 720, 32, 60}, {1280, 1024, 32, 60}, {1920, 1080, 32, 60}};
+  FrameBorders borders{3, 26, 3, 3};
+  bool fullScreenFails = false;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -72,13 +126,39 @@ class Display {
   virtual void ShowCursor(bool visible) = 0;
   virtual void SetTitle(const std::string& utf8) = 0;
 
+  // The screen modes the display offers, and the frame a bordered window gets.
+  virtual std::vector<ScreenMode> ScreenModes() = 0;
+  virtual FrameBorders Borders() = 0;
+
+  // Main thread. A new client size gives a black window image of that size; in full screen the
+  // window image is scaled to the desktop, keeping its proportions, and pointer positions are
+  // given in window-image pixels throughout.
+  virtual void SetBordered(bool bordered) = 0;
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual void SetPosition(int x, int y) = 0;
+  virtual bool SetFullScreen(bool on, std::string* error) = 0;
+  virtual void CaptureMouse(bool on) = 0;
+  virtual void SetTextInput(bool on) = 0;
+  virtual void Raise() = 0;
+  virtual bool SetClipboardText(const std::string& utf8, std::string* error) = 0;
+
+  // Main thread. Makes a cursor of the image (animated ones switch frames by themselves); its
+  // id is above 0, 0 when it cannot be made. SetCursor(0) is the system arrow.
+  virtual int CreateCursor(const CursorImage& image) = 0;
+  virtual void SetCursor(int id) = 0;
+
+  virtual WindowShape Shape() = 0;
+
   // Main thread: a copy of the window image, top-down BGR rows (tests and screenshots).
   virtual std::vector<uint8_t> WindowImage(int* width, int* height) = 0;
+  // Main thread: what the screen shows of the window now, top-down BGR rows; in full screen the
+  // scaled picture with its bars.
+  virtual std::vector<uint8_t> Screenshot(int* width, int* height) = 0;
 };
 
 std::unique_ptr<Display> MakeSdlDisplay();
 // The window image lives in memory; the cursor is where the last warp or injected move put it.
-std::unique_ptr<Display> MakeHeadlessDisplay();
+std::unique_ptr<Display> MakeHeadlessDisplay(HeadlessSetup setup = {});
 
 // True when a real window can be opened (a display server is named in the environment).
 bool DisplayAvailable();

@@ -5,6 +5,8 @@
 
 #include "platform/encoding.h"
 #include "shell/config.h"
+#include "shell/cursors.h"
+#include "shell/display_modes.h"
 #include "shell/report.h"
 #include "shell/shell_state.h"
 
@@ -40,13 +42,20 @@ bool SettingsOk(const ShellState& s) {
 
 }  // namespace
 
+WindowState& Window() {
+  static WindowState state;
+  return state;
+}
+
 bool CreateMainWindow() {
   ShellState& s = Shell();
+  WindowState& w = Window();
   ReadScreenSettings(s);
   if (!SettingsOk(s)) {
     ReportError("NIVAR.INI 的画面尺寸或平面数量无效");
     return false;
   }
+  w.debugMode2 = ReadConfigInt("WindowState", "EnableDebugMode2", 0) == kDebugMode2Code;
   platform::DesktopInfo desktop = s.display->Desktop();
   if (desktop.bitsPerPixel != 0 && desktop.bitsPerPixel < 16) {
     ReportError("请将屏幕颜色设为65535色(16Bit High Color)以上");
@@ -68,6 +77,25 @@ bool CreateMainWindow() {
     ReportError("无法创建游戏窗口: " + error);
     return false;
   }
+  // Cursors are made on the open display; the class cursor starts as the arrow.
+  LoadCursors();
+  s.display->SetCursor(0);
+  // The input method stays off for the game window; the wheel starts still.
+  s.display->SetTextInput(false);
+  StoreShared(w.input.wheelCount, int32_t{0});
+  StoreShared(w.input.wheelDirection, int32_t{kWheelNone});
+
+  w.modes.mode = kModeWindowed;
+  w.modes.previousMode = kModeWindowed;
+  w.modes.requestedMode = kRequestNone;
+  InitDisplayGeometry();
+  // The game screen plus the frame, centred on the desktop.
+  s.display->SetBordered(true);
+  CentreWindow();
+
+  s.display->ShowCursor(true);
+  w.modes.cursorShown = true;
+  s.display->Raise();
   // Created windows come to the front, with the keyboard.
   StoreShared(s.keyboardFocus, uint8_t{1});
   // The planes, the display surfaces and the picture pack come with the graphics subsystem.
@@ -75,6 +103,7 @@ bool CreateMainWindow() {
 }
 
 void DestroyMainWindow() {
+  Window().modes.mode = kModeDestroying;
   StoreShared(Shell().activeFlag, int32_t{0});
 }
 

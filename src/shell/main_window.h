@@ -1,10 +1,30 @@
-// Creating the main window and what lives with it (planes, display surfaces, the picture pack).
+// Creating the main window and what lives with it, and the window's share of the engine state:
+// the input state, the display modes, the cursors and the hooks of later subsystems.
 #pragma once
+
+#include "shell/cursors.h"
+#include "shell/display_modes.h"
+#include "shell/input_state.h"
+#include "shell/window_events.h"
 
 namespace nivar {
 
+// "EnableDebugMode2" turns the debugging keys on when it holds this code.
+inline constexpr int32_t kDebugMode2Code = 8152;
+
+struct WindowState {
+  InputState input;
+  DisplayModeState modes;
+  CursorTable cursors;
+  WindowHooks hooks;
+  bool debugMode2 = false;
+};
+
+WindowState& Window();
+
 // Reads the screen and plane settings, checks them and the desktop, opens the window on
-// Shell().display. False after reporting why.
+// Shell().display, loads the cursors and fixes the full-screen geometry. False after reporting
+// why.
 bool CreateMainWindow();
 
 // Leaves the window: no more presentation from the window's side.

@@ -1,16 +1,41 @@
 // The real window on SDL2. Video calls happen on the main thread only; other threads reach it
-// through SubmitFrame (a copy and a wake-up event) and Wake.
+// through SubmitFrame (a copy and a wake-up event) and Wake. Full screen is the desktop's own
+// mode with the window image scaled into it, so positions are mapped between window points and
+// image pixels here and nowhere else.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/frame_image.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace nivar::platform {
 namespace {
+
+struct SdlCursor {
+  std::vector<SDL_Cursor*> frames;  // one per frame of the file, made once
+  std::vector<uint32_t> sequence;
+  std::vector<uint32_t> stepMs;
+};
+
+SDL_Cursor* MakeFrameCursor(const CursorFrame& frame) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  for (int y = 0; y < frame.height; ++y) {
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + ptrdiff_t{y} * surface->pitch,
+                frame.rgba.data() + size_t(y) * size_t(frame.width) * 4, size_t(frame.width) * 4);
+  }
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, frame.hotX, frame.hotY);
+  SDL_FreeSurface(surface);
+  return cursor;
+}
 
 class SdlDisplay final : public Display {
  public:
@@ -35,19 +60,23 @@ class SdlDisplay final : public Display {
       *error = SDL_GetError();
       return false;
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                 config.width, config.height);
-    if (!texture_) {
+    if (!MakeTexture(config.width, config.height)) {
       *error = SDL_GetError();
       return false;
     }
-    image_.Resize(config.width, config.height);
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (!config.dumpFolder.empty()) dumper_ = std::make_unique<FrameDumper>(config.dumpFolder);
     SDL_RaiseWindow(window_);
     return true;
   }
 
   void Close() override {
+    for (auto& [id, cursor] : cursors_) {
+      for (SDL_Cursor* c : cursor.frames) SDL_FreeCursor(c);
+    }
+    cursors_.clear();
+    if (arrow_) SDL_FreeCursor(arrow_);
+    arrow_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -67,10 +96,11 @@ class SdlDisplay final : public Display {
 
   bool WaitEvent(DisplayEvent* event, uint32_t timeoutMs) override {
     SDL_Event e;
-    while (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) {
+    while (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(timeoutMs, AnimateCursor())))) {
       if (Translate(e, event)) return true;
       timeoutMs = 0;  // an event we ignore must not restart the wait
     }
+    AnimateCursor();
     return false;
   }
 
@@ -87,26 +117,254 @@ class SdlDisplay final : public Display {
 
   void ShowFrame(bool force) override {
     if (!renderer_ || !image_.TakeIfChanged(&shown_, force)) return;
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(), image_.width() * 3);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    Render();
     SDL_RenderPresent(renderer_);
     if (dumper_) dumper_->Dump(shown_, image_.width(), image_.height());
   }
 
-  void GetCursor(int* x, int* y) override { SDL_GetMouseState(x, y); }
-  void WarpCursor(int x, int y) override {
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+  // SDL's own record of the pointer: any thread may read it, where asking the display server
+  // would have to wait for the main thread.
+  void GetCursor(int* x, int* y) override {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    ToImage(wx, wy, x, y);
   }
-  void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void WarpCursor(int x, int y) override {
+    if (!window_) return;
+    int wx = 0, wy = 0;
+    ToWindow(x, y, &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+  void ShowCursor(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    Record([&](WindowShape& s) { s.cursorVisible = visible; });
+  }
   void SetTitle(const std::string& utf8) override {
     if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
+
+  std::vector<ScreenMode> ScreenModes() override {
+    std::vector<ScreenMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+      modes.push_back(
+          {m.w, m.h, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate});
+    }
+    return modes;
+  }
+
+  FrameBorders Borders() override {
+    FrameBorders b;
+    // Without a window manager there is no frame; the call then fails and leaves zeros.
+    if (window_) SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right);
+    return b;
+  }
+
+  void SetBordered(bool bordered) override {
+    if (window_) SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+    Record([&](WindowShape& s) { s.bordered = bordered; });
+  }
+
+  void SetClientSize(int width, int height) override {
+    if (!window_ || width <= 0 || height <= 0) return;
+    if (!Shape().fullScreen) SDL_SetWindowSize(window_, width, height);
+    if (width != image_.width() || height != image_.height()) MakeTexture(width, height);
+  }
+
+  // (x, y) is where the frame's corner goes; SDL places the client area.
+  void SetPosition(int x, int y) override {
+    if (window_) {
+      const FrameBorders b = Shape().bordered ? Borders() : FrameBorders{};
+      SDL_SetWindowPosition(window_, x + b.left, y + b.top);
+    }
+    Record([&](WindowShape& s) {
+      s.x = x;
+      s.y = y;
+    });
+  }
+
+  bool SetFullScreen(bool on, std::string* error) override {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      *error = SDL_GetError();
+      return false;
+    }
+    if (!on) SDL_SetWindowSize(window_, image_.width(), image_.height());
+    Record([&](WindowShape& s) { s.fullScreen = on; });
+    return true;
+  }
+
+  void CaptureMouse(bool on) override {
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    Record([&](WindowShape& s) { s.mouseCaptured = on; });
+  }
+
+  void SetTextInput(bool on) override {
+    if (on) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+    Record([&](WindowShape& s) { s.textInput = on; });
+  }
+
+  void Raise() override {
+    if (window_) SDL_RaiseWindow(window_);
+    Record([](WindowShape& s) { ++s.raised; });
+  }
+
+  bool SetClipboardText(const std::string& utf8, std::string* error) override {
+    if (SDL_SetClipboardText(utf8.c_str()) != 0) {
+      *error = SDL_GetError();
+      return false;
+    }
+    Record([&](WindowShape& s) { s.clipboard = utf8; });
+    return true;
+  }
+
+  int CreateCursor(const CursorImage& image) override {
+    if (image.frames.empty() || image.sequence.size() != image.stepMs.size()) return 0;
+    SdlCursor cursor;
+    for (const CursorFrame& frame : image.frames) {
+      SDL_Cursor* c = MakeFrameCursor(frame);
+      if (!c) {
+        for (SDL_Cursor* made : cursor.frames) SDL_FreeCursor(made);
+        return 0;
+      }
+      cursor.frames.push_back(c);
+    }
+    cursor.sequence = image.sequence;
+    cursor.stepMs = image.stepMs;
+    const int id = nextCursorId_++;
+    cursors_.emplace(id, std::move(cursor));
+    return id;
+  }
+
+  void SetCursor(int id) override {
+    if (id != 0 && cursors_.count(id) == 0) return;
+    currentCursor_ = id;
+    step_ = 0;
+    stepStart_ = TickMs();
+    SDL_Cursor* c = id == 0 ? arrow_ : cursors_[id].frames[cursors_[id].sequence[0]];
+    if (c) SDL_SetCursor(c);
+    Record([&](WindowShape& s) { s.cursor = id; });
+  }
+
+  WindowShape Shape() override {
+    std::lock_guard lock(shapeMutex_);
+    WindowShape s = shape_;
+    s.clientWidth = image_.width();
+    s.clientHeight = image_.height();
+    return s;
+  }
+
   std::vector<uint8_t> WindowImage(int* width, int* height) override {
     return image_.Copy(width, height);
   }
 
+  // Draws the current window image as a presentation would and reads the result back.
+  std::vector<uint8_t> Screenshot(int* width, int* height) override {
+    *width = *height = 0;
+    if (!renderer_) return {};
+    int w = 0, h = 0;
+    shown_ = image_.Copy(&w, &h);
+    Render();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    std::vector<uint8_t> pixels(size_t(outW) * size_t(outH) * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGR24, pixels.data(), outW * 3) !=
+        0) {
+      return {};
+    }
+    SDL_RenderPresent(renderer_);
+    *width = outW;
+    *height = outH;
+    return pixels;
+  }
+
  private:
+  template <typename F>
+  void Record(F change) {
+    std::lock_guard lock(shapeMutex_);
+    change(shape_);
+  }
+
+  bool MakeTexture(int width, int height) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) return false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    image_.Resize(width, height);
+    shown_.clear();
+    return true;
+  }
+
+  void Render() {
+    if (shown_.size() != size_t(image_.width()) * size_t(image_.height()) * 3) return;
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(), image_.width() * 3);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const FitRect fit = FitInside(image_.width(), image_.height(), outW, outH);
+    const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+
+  // Where the window image lies inside the window, in window points.
+  FitRect ImageArea() {
+    int winW = image_.width(), winH = image_.height();
+    if (window_) SDL_GetWindowSize(window_, &winW, &winH);
+    return FitInside(image_.width(), image_.height(), winW, winH);
+  }
+
+  void ToImage(int wx, int wy, int* x, int* y) {
+    const FitRect a = ImageArea();
+    if (a.width <= 0 || a.height <= 0 ||
+        (a.width == image_.width() && a.height == image_.height() && a.x == 0 && a.y == 0)) {
+      *x = wx;
+      *y = wy;
+      return;
+    }
+    *x = static_cast<int>(int64_t{wx - a.x} * image_.width() / a.width);
+    *y = static_cast<int>(int64_t{wy - a.y} * image_.height() / a.height);
+  }
+
+  void ToWindow(int x, int y, int* wx, int* wy) {
+    const FitRect a = ImageArea();
+    if (image_.width() <= 0 || image_.height() <= 0) {
+      *wx = x;
+      *wy = y;
+      return;
+    }
+    *wx = a.x + static_cast<int>(int64_t{x} * a.width / image_.width());
+    *wy = a.y + static_cast<int>(int64_t{y} * a.height / image_.height());
+  }
+
+  // Shows the animated cursor's current step; returns the milliseconds to its next step.
+  uint32_t AnimateCursor() {
+    constexpr uint32_t kNoStep = 0xFFFFFFFFu;
+    auto it = cursors_.find(currentCursor_);
+    if (it == cursors_.end() || it->second.sequence.size() < 2) return kNoStep;
+    const SdlCursor& c = it->second;
+    auto stepLength = [&c](size_t i) { return std::max<uint32_t>(1, c.stepMs[i]); };
+    uint32_t elapsed = Elapsed(TickMs(), stepStart_);
+    size_t step = step_;
+    while (elapsed >= stepLength(step)) {
+      elapsed -= stepLength(step);
+      stepStart_ += stepLength(step);
+      step = (step + 1) % c.sequence.size();
+    }
+    if (step != step_) {
+      step_ = step;
+      SDL_SetCursor(c.frames[c.sequence[step]]);
+    }
+    return stepLength(step) - elapsed;
+  }
+
   bool Translate(const SDL_Event& e, DisplayEvent* out) {
     using Kind = DisplayEvent::Kind;
     *out = DisplayEvent{};
@@ -126,6 +384,7 @@ class SdlDisplay final : public Display {
             out->kind = Kind::kFocusLost;
             return true;
           case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
             out->kind = Kind::kExposed;
             return true;
           default:
@@ -147,13 +406,11 @@ class SdlDisplay final : public Display {
         out->button = e.button.button == SDL_BUTTON_RIGHT    ? MouseButton::kRight
                       : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::kMiddle
                                                              : MouseButton::kLeft;
-        out->x = e.button.x;
-        out->y = e.button.y;
+        ToImage(e.button.x, e.button.y, &out->x, &out->y);
         return true;
       case SDL_MOUSEMOTION:
         out->kind = Kind::kMouseMove;
-        out->x = e.motion.x;
-        out->y = e.motion.y;
+        ToImage(e.motion.x, e.motion.y, &out->x, &out->y);
         return true;
       case SDL_MOUSEWHEEL: {
         int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -179,6 +436,16 @@ class SdlDisplay final : public Display {
   FrameImage image_;
   std::vector<uint8_t> shown_;
   std::unique_ptr<FrameDumper> dumper_;
+
+  SDL_Cursor* arrow_ = nullptr;
+  std::map<int, SdlCursor> cursors_;
+  int nextCursorId_ = 1;
+  int currentCursor_ = 0;
+  size_t step_ = 0;
+  uint32_t stepStart_ = 0;
+
+  std::mutex shapeMutex_;
+  WindowShape shape_;
 };
 
 }  // namespace
