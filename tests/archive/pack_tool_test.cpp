@@ -246,10 +246,12 @@ TEST_F(PackToolTest, BadUsageExitsWithTwoAndHelpWithZero) {
       {{"list", "folder"}, 1, "cannot open folder.idx"},
       {{"key", "folder.idx"}, 1, "cannot read folder.idx"},
       {{"scramble-script", "folder.idx", "out"}, 1, "cannot read folder.idx"},
+      {{"create", "--scripts", "S", "short.dat"}, 1, "less than the 3600-byte label table"},
       {{"--help"}, 0, "usage: nivar-pack"},
       {{"extract", "--help"}, 0, "usage: nivar-pack"},
   };
   fs::create_directories(Path("folder.idx"));
+  Write("short.dat", std::string(3599, '\0'));
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
