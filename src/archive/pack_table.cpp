@@ -77,7 +77,7 @@ int32_t InsertPackSlot(PackTable& table, std::string_view name, uint64_t offset,
   int32_t d = h;
   int32_t j = 1;
   while (table.slots[d].size != 0) {
-    if (j >= kPackProbeCap(m)) return -1;
+    if (j >= PackProbeCap(m)) return -1;
     int32_t e = StepValue(lowered, stepHash, d, m);
     ++j;
     d = NextSlot(j, h, e, m);

@@ -13,7 +13,7 @@ namespace nivar::archive {
 inline constexpr size_t kPackSlotCapacity = 10000;
 // An insertion that needs more probes than this gives up: some names can cycle between occupied
 // slots for ever, and a full table has no free slot at all.
-inline constexpr int32_t kPackProbeCap(int32_t tableSize) {
+inline constexpr int32_t PackProbeCap(int32_t tableSize) {
   return 2 * tableSize;
 }
 

@@ -64,7 +64,7 @@ TEST_F(PackTableFixture, AFullTableRefusesMoreInsteadOfProbingForEver) {
     ASSERT_GE(InsertPackSlot(*table_, "n" + std::to_string(i), kDataOffsetBias, 1), 0) << i;
   }
   EXPECT_EQ(InsertPackSlot(*table_, "one-more", kDataOffsetBias, 1), -1);
-  EXPECT_LE(table_->probeLimit, kPackProbeCap(9973));
+  EXPECT_LE(table_->probeLimit, PackProbeCap(9973));
   for (int i = 0; i < 9973; i += 97) {
     EXPECT_GE(FindPackSlot(*table_, "N" + std::to_string(i)), 0) << i;
   }
