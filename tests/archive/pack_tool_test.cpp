@@ -186,6 +186,15 @@ TEST_F(PackToolTest, KeyRecoversRandomTablesFromTheIndexAlone) {
     EXPECT_EQ(Lines(result.output).at(0), table) << entries << " entries";
     EXPECT_THAT(result.output, HasSubstr("checked: " + std::to_string(entries) + " records"));
   }
+  std::string table(kIndexKeyLength, ' ');
+  for (char& c : table) c = static_cast<char>(printable(random));
+  Write("files/a.bmp", "a");
+  Write("files/b.ogg", "bb");
+  ASSERT_EQ(Run({"--index-key", table, "create", "T", "files"}).exitCode, 0);
+  ProcessResult fromTool = Run({"key", "T"});
+  ASSERT_EQ(fromTool.exitCode, 0) << fromTool.output;
+  EXPECT_EQ(Lines(fromTool.output).at(0), table) << "a pack made by create";
+
   std::string noise(kIndexFileSize, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   Write("noise.idx", noise);
