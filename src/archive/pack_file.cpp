@@ -102,7 +102,6 @@ bool PackWriter::AddRecordFor(std::string_view name, uint64_t size, uint32_t fla
 bool PackWriter::Add(std::string_view name, std::string_view data, uint32_t flags,
                      std::string* error) {
   if (!AddRecordFor(name, data.size(), flags, error)) return false;
-  data_.seekp(static_cast<std::streamoff>(position_));
   data_.write(data.data(), static_cast<std::streamsize>(data.size()));
   if (!data_) {
     records_.pop_back();
@@ -123,7 +122,6 @@ bool PackWriter::AddFile(std::string_view name, const std::string& path, uint32_
   auto size = static_cast<uint64_t>(in.tellg());
   in.seekg(0);
   if (!AddRecordFor(name, size, flags, error)) return false;
-  data_.seekp(static_cast<std::streamoff>(position_));
   std::vector<char> chunk(1 << 20);
   uint64_t left = size;
   while (left > 0 && in && data_) {
@@ -142,19 +140,8 @@ bool PackWriter::AddFile(std::string_view name, const std::string& path, uint32_
   return true;
 }
 
-void PackWriter::SkipTo(uint64_t position) {
-  position_ = position;
-}
-
 bool PackWriter::Finish(const std::string& indexPath, uint32_t seed, const IndexKeyTable& key,
                         std::string* error) {
-  // A hole at the end only exists once a byte lies beyond it.
-  data_.seekp(0, std::ios::end);
-  auto end = static_cast<uint64_t>(data_.tellp());
-  if (position_ > end) {
-    data_.seekp(static_cast<std::streamoff>(position_ - 1));
-    data_.put('\0');
-  }
   data_.close();
   if (data_.fail()) {
     *error = "cannot write " + dataPath_;

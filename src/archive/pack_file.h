@@ -28,7 +28,8 @@ bool DecodeIndexFile(std::string_view bytes, const IndexKeyTable& key, IndexFile
 bool ReadIndexFile(const std::string& path, const IndexKeyTable& key, IndexFile* index,
                    std::string* error);
 
-// Writes a data file front to back and collects the records for its index.
+// Writes a data file front to back and collects the records for its index. After a failed call
+// the data file is in an unknown state: give up and remove it.
 class PackWriter {
  public:
   // Creates (truncates) the data file.
@@ -38,16 +39,10 @@ class PackWriter {
   bool Add(std::string_view name, std::string_view data, uint32_t flags, std::string* error);
   // Appends a file's contents as entry `name`, streamed.
   bool AddFile(std::string_view name, const std::string& path, uint32_t flags, std::string* error);
-  // Moves the end of the data to `position` (beyond the end leaves a hole).
-  void SkipTo(uint64_t position);
-  // A record written as given, pointing anywhere.
-  void AddRecord(const IndexRecord& record) { records_.push_back(record); }
-
   // Closes the data file and writes the index.
   bool Finish(const std::string& indexPath, uint32_t seed, const IndexKeyTable& key,
               std::string* error);
 
-  const std::vector<IndexRecord>& records() const { return records_; }
   uint64_t position() const { return position_; }
 
  private:
