@@ -15,13 +15,26 @@ namespace nivar::graphics {
 namespace {
 
 constexpr int kChunk = 512;  // pixels per pass of the byte loops
+constexpr int kBlock = 16;   // pixels whose mask is tested as one
+static_assert(kChunk % kBlock == 0);
+enum BlockKind { kClear, kSolid, kMixed };
+
+// floor(x / 255) in 16-bit lanes: every intermediate of x <= 65025 stays below 65536.
+inline uint16_t Div255U16(uint16_t x) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
+}
+
+inline uint16_t Mul16(uint8_t a, uint8_t b) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(a) * static_cast<uint16_t>(b));
+}
 
 // d := T[d][255 - k] + T[s][k] over n bytes.
 void BlendBytes(uint8_t* __restrict d, const uint8_t* __restrict s, const uint8_t* __restrict k,
                 int n) {
   for (int i = 0; i < n; ++i) {
-    const uint32_t kk = k[i];
-    d[i] = static_cast<uint8_t>(Div255(d[i] * (255u - kk)) + Div255(s[i] * kk));
+    const uint8_t kk = k[i];
+    d[i] = static_cast<uint8_t>(Div255U16(Mul16(d[i], static_cast<uint8_t>(255 - kk))) +
+                                Div255U16(Mul16(s[i], kk)));
   }
 }
 
@@ -50,13 +63,38 @@ int BlendMasked(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int 
       std::memmove(d, p, size_t(b.x.n) * 3);
       continue;
     }
-    for (int x0 = 0; x0 < b.x.n; x0 += kChunk) {
-      const int n = std::min(kChunk, b.x.n - x0);
-      for (int i = 0; i < n; ++i) {
-        const uint8_t k = Weight(m ? m[x0 + i] : 255u, a);
-        weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = k;
+    // Pictures are mostly clear or solid: clear blocks are skipped, solid ones copied, and runs
+    // of the others blended together.
+    const int n = b.x.n;
+    auto kindOf = [&](int at, int len) {
+      if (m == nullptr) return a == 255 ? kSolid : kMixed;
+      unsigned any = 0, all = 255;
+      for (int t = 0; t < len; ++t) {
+        any |= m[at + t];
+        all &= m[at + t];
       }
-      BlendBytes(d + 3 * x0, p + 3 * x0, weights, 3 * n);
+      if (any == 0) return kClear;
+      return (all == 255 && a == 255) ? kSolid : kMixed;
+    };
+    int i = 0;
+    while (i < n) {
+      const int len = std::min(kBlock, n - i);
+      const BlockKind kind = kindOf(i, len);
+      if (kind != kMixed) {
+        if (kind == kSolid) std::memmove(d + 3 * i, p + 3 * i, size_t(len) * 3);
+        i += len;
+        continue;
+      }
+      int e = i + len;
+      while (e < n && e - i < kChunk && kindOf(e, std::min(kBlock, n - e)) == kMixed)
+        e += std::min(kBlock, n - e);
+      for (int t = i; t < e; ++t) {
+        const uint8_t k = Weight(m ? m[t] : 255u, a);
+        uint8_t* wk = weights + 3 * (t - i);
+        wk[0] = wk[1] = wk[2] = k;
+      }
+      BlendBytes(d + 3 * i, p + 3 * i, weights, 3 * (e - i));
+      i = e;
     }
   }
   return 1;
@@ -84,7 +122,8 @@ int CrossFade(Plane& dst, int dx, int dy, const Plane& srcA, int ax, int ay, int
     const uint8_t* a = pa.colorBits + ColorOffset(pa, ba.x.s, ba.y.s + j);
     const uint8_t* q = pb.colorBits + ColorOffset(pb, bb.x.s, bb.y.s + j);
     for (int i = 0; i < n; ++i)
-      d[i] = static_cast<uint8_t>(Div255(q[i] * A) + Div255(a[i] * (255u - A)));
+      d[i] = static_cast<uint8_t>(Div255U16(Mul16(q[i], static_cast<uint8_t>(A))) +
+                                  Div255U16(Mul16(a[i], static_cast<uint8_t>(255 - A))));
   }
   return 1;
 }

@@ -42,25 +42,33 @@ TEST(BlendMaskedTest, KnownValues) {
   }
 }
 
+// Masks with long clear and solid runs between varying stretches, and a short varying one.
 TEST(BlendMaskedTest, WholePlaneMatchesReferenceForEveryAlpha) {
-  for (int alpha : {0, 1, 77, 128, 254, 255}) {
-    TestPlane dst(13, 7), src(13, 7);
-    dst.Pattern(3);
-    src.Pattern(150);
-    TestPlane before(13, 7);
-    before.Pattern(3);
-    BlendMasked(*dst, 0, 0, 13, 7, *src, 0, 0, alpha);
-    for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 13; ++x) {
-        const unsigned m = src.MaskAt(x, y);
-        const unsigned k =
-            alpha == 255 ? m : (m == 255 ? unsigned(alpha) : unsigned(alpha) * m / 256);
-        for (int c = 0; c < 3; ++c) {
-          const unsigned d = before.At(x, y, c), s = src.At(x, y, c);
-          const unsigned want = m == 0 ? d : RefMul(d, 255 - k) + RefMul(s, k);
-          ASSERT_EQ(dst.At(x, y, c), want) << "alpha " << alpha << " at " << x << "," << y;
+  for (int width : {13, 150}) {
+    for (int alpha : {0, 1, 77, 128, 254, 255}) {
+      TestPlane dst(width, 7), src(width, 7), before(width, 7);
+      dst.Pattern(3);
+      before.Pattern(3);
+      src.Pattern(150);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < width; ++x) {
+          const int band = (x + 5 * y) / 23 % 4;
+          if (band == 0) src.MaskAt(x, y) = 0;
+          if (band == 1) src.MaskAt(x, y) = 255;
         }
-      }
+      BlendMasked(*dst, 0, 0, width, 7, *src, 0, 0, alpha);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < width; ++x) {
+          const unsigned m = src.MaskAt(x, y);
+          const unsigned k =
+              alpha == 255 ? m : (m == 255 ? unsigned(alpha) : unsigned(alpha) * m / 256);
+          for (int c = 0; c < 3; ++c) {
+            const unsigned d = before.At(x, y, c), s = src.At(x, y, c);
+            const unsigned want = m == 0 ? d : RefMul(d, 255 - k) + RefMul(s, k);
+            ASSERT_EQ(dst.At(x, y, c), want) << "alpha " << alpha << " at " << x << "," << y;
+          }
+        }
+    }
   }
 }
 
