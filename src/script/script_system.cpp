@@ -143,11 +143,12 @@ void ResetGame() {
   {
     platform::LockGuard guard(Locks().variable);
     GameSwitches& g = s.game.switches;
-    g.autoIntLayer = 0;
-    g.intLayerStop = 0;
     g.skipFlg = 0;
     g.autoFlg = 0;
     g.superSkipFlg = 0;
+    // Through the variables, so a hold that the shell bound to its own field is cleared there.
+    InsertRegister(":AutoIntLayer", 0);
+    InsertRegister(":IntLayerStop", 0);
   }
   // Waits out a composition in progress.
   if (Locks().frame.Acquire(kFrameWaitMs)) Locks().frame.Release();

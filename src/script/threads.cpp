@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "archive/archive_state.h"
 #include "platform/clock.h"
 #include "script/engine_state.h"
 #include "script/hooks.h"
@@ -211,6 +212,7 @@ void WaitThreadsAtExit() {
     }
   }
   platform::SleepMs(50);
+  archive::CloseScriptPack(archive::Archive().scriptPack);
   RunHooks(Hook::kShutdown);
 }
 

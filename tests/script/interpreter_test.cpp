@@ -121,10 +121,14 @@ TEST_F(InterpreterTest, InvalidInstructionsReportAndIdle) {
 }
 
 TEST_F(InterpreterTest, AWordBeforeArgumentsRunsInstructionZero) {
-  const Interp& it = env.RunScript(Lines({"abc(1)", "_r=1"}));
+  env.AddScript("Main.dat", Lines({"abc(1)", "_r=1"}));
+  Interp& it = env.Load(0, "Main.dat");
+  State().trace.store(true);
+  env.Run(it);
+  State().trace.store(false);
   EXPECT_EQ(IntRead("_r"), 1);
-  EXPECT_TRUE(env.Reports().empty());
-  EXPECT_EQ(it.body[it.rec->pc], 0);
+  const std::string trace = testing::ReadFile(env.path() + "/ThreadNo0.txt");
+  EXPECT_NE(trace.find("\tThreadNo 00\t指令编号000\t参数(1)\r\n"), std::string::npos) << trace;
 }
 
 TEST_F(InterpreterTest, JumpsCallsAndReturnsAcrossFiles) {

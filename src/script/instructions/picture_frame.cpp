@@ -6,6 +6,7 @@
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "script/engine_state.h"
+#include "script/hooks.h"
 #include "script/instruction_table.h"
 #include "script/instructions/picture_checks.h"
 
@@ -88,6 +89,11 @@ Step StarEffect(Interp&, const Args& a) {
   if (hook) hook(on, count, a.Int(2), lifeRange, a.Int(4));
   return Step::kNext;
 }
+
+// The game reset clears the layers, effects and plane names with the rest of the game state.
+const struct ResetRegistrar {
+  ResetRegistrar() { AddHook(Hook::kGameReset, &graphics::ResetGraphicsForNewGame); }
+} kGraphicsReset;
 
 const InstructionRegistrar kPictureFrames{{
     {3, "Present", "", &Present},
