@@ -231,6 +231,15 @@ TEST_F(PackToolTest, ScriptPacksMadeByTheToolLoadInTheEngine) {
   }
   CloseScriptPack(Archive().scriptPack);
 
+  ProcessResult extracted = Run({"--script-key", key, "extract", "--scripts", "-o", "x", "SCPACK"});
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+  for (size_t i = 0; i < std::size(sources); ++i) {
+    std::string name = "s" + std::to_string(i) + ".dat";
+    std::string original = testing::ReadFile(Path("scripts/" + name));
+    std::string back = testing::ReadFile(Path("x/" + name));
+    EXPECT_TRUE(back == original || back == original + " ") << name;
+  }
+
   ProcessResult round =
       Run({"--script-key", key, "scramble-script", "scripts/s0.dat", "s0.packed"});
   ASSERT_EQ(round.exitCode, 0) << round.output;

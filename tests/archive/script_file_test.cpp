@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/pack_archive.h"
@@ -266,6 +267,17 @@ TEST_F(ScriptFileTest, TracingRecordsEachLoadInTheThreadLog) {
   std::string log = testing::ReadFile(dir_ / "ThreadNo7.txt");
   EXPECT_THAT(log, HasSubstr("\r\nThreadNo 07\tScriptFile ++++traced.dat++++\r\n\r\n"));
   EXPECT_EQ(testing::ReadFile(dir_ / "ThreadALL.txt"), log);
+}
+
+TEST_F(ScriptFileTest, EachThreadDrawsFromItsOwnGenerator) {
+  ThreadRand().Seed(1);
+  EXPECT_EQ(ThreadRand().Next(), 41);
+  std::thread other([] {
+    EXPECT_EQ(ThreadRand().Next(), 41) << "a new thread starts from state 1";
+    for (int i = 0; i < 100; ++i) ThreadRand().Next();
+  });
+  other.join();
+  EXPECT_EQ(ThreadRand().Next(), 18467);
 }
 
 TEST_F(ScriptFileTest, AThreadNumberOutsideTheTableIsRefused) {
