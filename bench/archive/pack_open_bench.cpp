@@ -36,19 +36,26 @@ const FullIndex& Index() {
   return index;
 }
 
-// Nanoseconds to copy the index image once, the baseline of the ratios.
+// Nanoseconds to copy the index image once, the baseline of the ratios: the best of several
+// batches, so that a busy machine disturbs it less.
 double ReadBytesNs() {
   const std::string& image = Index().image;
   std::vector<char> copy(image.size());
-  constexpr int kRounds = 200;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    std::memcpy(copy.data(), image.data(), image.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
+  constexpr int kBatches = 20;
+  constexpr int kRounds = 50;
+  double best = 0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+      std::memcpy(copy.data(), image.data(), image.size());
+      benchmark::DoNotOptimize(copy.data());
+      benchmark::ClobberMemory();
+    }
+    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    double perRound = elapsed.count() / kRounds;
+    if (batch == 0 || perRound < best) best = perRound;
   }
-  std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / kRounds;
+  return best;
 }
 
 void Open(PackTable& table, std::vector<uint8_t>& block) {

@@ -112,7 +112,9 @@ PackTableBuild BuildPackTable(PackTable& table, const uint8_t* area, size_t area
   for (size_t at = 0; at + kIndexRecordSize <= areaSize; at += kIndexRecordSize) {
     IndexRecord record = DecodeRecord(area + at);
     if (record.size == 0) break;
-    if (InsertPackSlot(table, RecordName(record), record.offset, record.size) < 0) {
+    // A full table has no free slot to probe for.
+    bool full = result.inserted >= static_cast<size_t>(table.tableSize);
+    if (full || InsertPackSlot(table, RecordName(record), record.offset, record.size) < 0) {
       ++result.dropped;
     } else {
       ++result.inserted;
