@@ -140,6 +140,35 @@ bool CreatePlanes(const PlaneConfig& config) {
   return true;
 }
 
+bool StartGraphics() {
+  FillLookupTables();
+  ReadGrKeysFromConfig();
+  return CreatePlanes(ReadPlaneConfig());
+}
+
+void ResetGraphicsForNewGame() {
+  FrameGuard frame;
+  GraphicsState& g = Graphics();
+  if (!g.created) return;
+  const PlaneConfig& c = g.config;
+  LayerTables& t = g.layers;
+  std::memset(t.live, 0, sizeof(LayerSlot) * size_t(c.maxLayer));
+  std::memset(t.staged, 0, sizeof(LayerSlot) * size_t(c.maxLayer));
+  t.liveBackground = BackGround{};
+  t.stagedBackground = BackGround{};
+  std::memset(t.layerEffects, 0, sizeof(t.layerEffects));
+  std::memset(t.globalEffects, 0, sizeof(t.globalEffects));
+  for (auto& name : g.planeNames) name.fill(0);
+  for (int n = 1; n < c.maxPlane; ++n) {
+    Plane& p = g.planes[size_t(n)];
+    if (p.maskBits != nullptr) std::memset(p.maskBits, 0, p.maskCapacity);
+  }
+  g.screenOffset[0] = g.screenOffset[1] = 0;
+  g.screenOffset[2] = c.windowWidth;
+  g.screenOffset[3] = c.windowHeight;
+  g.restoreRect = Rect{0, 0, c.windowWidth, c.windowHeight};
+}
+
 void ReleasePlanes() {
   GraphicsState& g = Graphics();
   FreeAll(g);

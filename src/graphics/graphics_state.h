@@ -60,7 +60,8 @@ struct GraphicsHooks {
   std::function<int(int planeNumber)> currentMovieBuffer;
   // The platform's window: a finished frame (bottom-up BGR), the whole client area.
   std::function<void(const uint8_t* bottomUpBgr, int width, int height, int stride)> submitFrame;
-  // Reads a picture-pack entry whole into `buffer`; -1 when absent or unreadable.
+  // Reads a picture-pack entry whole into `buffer`; -1 when absent or unreadable. Unset: the
+  // archive's picture pack.
   std::function<int64_t(std::string_view entryName, uint8_t* buffer, size_t capacity)>
       readPicturePack;
 
@@ -133,6 +134,13 @@ GraphicsState& Graphics();
 // report when a size is unusable or memory runs out; nothing stays allocated then.
 bool CreatePlanes(const PlaneConfig& config);
 void ReleasePlanes();
+
+// Start-up in one call: the lookup tables, the ".gr" settings and every plane from NIVAR.INI.
+bool StartGraphics();
+
+// The graphics part of a game reset: layer tables, effect lists, plane names and the picture
+// planes' masks cleared; screen offset and restore rectangle back to the window.
+void ResetGraphicsForNewGame();
 
 // True for plane numbers 0 .. MaxPlane + MaxFlipPlane - 1 whose plane exists.
 bool ValidPlaneNumber(int64_t n);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_state.h"
+#include "archive/pack_archive.h"
 #include "graphics/bmp_format.h"
 #include "graphics/gr_format.h"
 #include "graphics/graphics_state.h"
@@ -154,8 +156,11 @@ bool LoadPicture(std::string_view name, Plane& plane) {
       return true;
     };
     auto fromPack = [&](const std::string& entry, uint8_t* into) -> int64_t {
-      if (!g.hooks.readPicturePack) return -1;
-      return g.hooks.readPicturePack(entry, into, kPictureBufferSize);
+      if (g.hooks.readPicturePack) return g.hooks.readPicturePack(entry, into, kPictureBufferSize);
+      const archive::PackArchive& pack = archive::Archive().picturePack;
+      if (pack.dataFile < 0) return -1;
+      int32_t slot = -1;
+      return archive::ReadPackEntry(pack, entry, into, kPictureBufferSize, &slot);
     };
 
     if (!looseBitmap("CG\\" + base + ".bmp")) {

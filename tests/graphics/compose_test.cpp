@@ -284,6 +284,30 @@ TEST_F(ComposeTest, FullScreenMovieCoversTheScene) {
   EXPECT_EQ(flip.colorBits, flip.flipBits[1]);
 }
 
+TEST_F(ComposeTest, GameResetClearsTheGameButNotTheSettings) {
+  T().staged[2].kind = kLayerMasked;
+  T().live[5].Alpha = 9;
+  T().stagedBackground.BGFade = 3;
+  T().layerEffects[1][1].active = 1;
+  T().globalEffects[1][9].active = 1;
+  SetPlaneName(2, "pic");
+  std::memset(P(2).maskBits, 5, P(2).maskCapacity);
+  Graphics().screenOffset[0] = 4;
+  Graphics().restoreRect = Rect{1, 1, 2, 2};
+  ResetGraphicsForNewGame();
+  EXPECT_EQ(T().staged[2].kind, kLayerOff);
+  EXPECT_EQ(T().live[5].Alpha, 0);
+  EXPECT_EQ(T().stagedBackground.BGFade, 0);
+  EXPECT_EQ(T().layerEffects[1][1].active, 0);
+  EXPECT_EQ(T().globalEffects[1][9].active, 0);
+  EXPECT_EQ(PlaneName(2), "");
+  EXPECT_EQ(P(2).maskBits[P(2).maskCapacity - 1], 0);
+  EXPECT_EQ(Graphics().screenOffset[0], 0);
+  EXPECT_EQ(Graphics().screenOffset[2], kW);
+  EXPECT_EQ(Graphics().restoreRect.right, kW);
+  EXPECT_EQ(Graphics().restoreRect.bottom, kH);
+}
+
 class PresentTest : public GraphicsTest {
  protected:
   void SetUp() override {

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_state.h"
+#include "archive/pack_archive.h"
 #include "graphics/bmp_format.h"
 #include "graphics/gr_format.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/lzss.h"
 #include "graphics/picture_load.h"
+#include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 namespace nivar::graphics {
@@ -261,6 +264,27 @@ TEST_F(PictureLoadTest, MissingAndOverlongNamesReport) {
   EXPECT_FALSE(LoadPicture(std::string(300, 'n'), PlaneByNumber(1)));
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[0], "ＣＧ文件读取失败 nothing");
+}
+
+TEST_F(PictureLoadTest, ReadsTheArchivePicturePackWhenNoOtherSourceIsSet) {
+  Graphics().hooks.readPicturePack = nullptr;
+  const auto bmp = Bmp(Picture(5, 3, 8), 24);
+  const auto gr = Gr(Bmp(Picture(4, 2, 9), 32));
+  nivar::testing::PackBuilder()
+      .Add("a.bmp", std::string(bmp.begin(), bmp.end()))
+      .Add("B.GR", std::string(gr.begin(), gr.end()))
+      .Write(dir_ / "CGPACK");
+  archive::PackArchive& pack = archive::Archive().picturePack;
+  archive::OpenPack(pack, "CGPACK.idx", "CGPACK.pak");
+  ASSERT_GE(pack.dataFile, 0);
+  Plane& plane = PlaneByNumber(1);
+  EXPECT_TRUE(LoadPicture("a", plane));
+  EXPECT_EQ(PlaneWidth(plane), 5);
+  EXPECT_TRUE(LoadPicture("b", plane));
+  EXPECT_EQ(PlaneWidth(plane), 4);
+  EXPECT_EQ(plane.MaskFlg, kMaskUsed);
+  EXPECT_FALSE(LoadPicture("c", plane));
+  archive::ClosePack(pack);
 }
 
 TEST_F(PictureLoadTest, BackBufferTakesColourOnly) {
