@@ -1,19 +1,21 @@
 // Statements per second of the interpreter, each run against a plain C++ loop doing the same
 // work in the same run ("ratio" = interpreter time / C++ time).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "archive/script_codec.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "script/engine_state.h"
 #include "script/interpreter.h"
 #include "script/registers.h"
 #include "script/script_file.h"
-#include "support/script_builder.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,14 +26,22 @@ constexpr int kPasses = 2000;
 // A game folder holding one loose script, loaded into thread 0.
 class ScriptFixture {
  public:
-  explicit ScriptFixture(const std::string& body) : chdir_(dir_.path()) {
+  explicit ScriptFixture(const std::string& body) {
     platform::SetMessageBoxes(&boxes_);
-    testing::ScriptSource source;
-    source.body = body;
-    std::filesystem::create_directories(dir_.path() + "/Script");
-    testing::WriteFile(dir_.path() + "/Script/Bench.dat", testing::BuildScriptFile(source));
+    previous_ = platform::CurrentDirectory();
+    char pattern[] = "/tmp/nivar-bench-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/Script");
+    std::string header, error;
+    archive::EncodeScriptHeader({}, &header, &error);
+    std::ofstream(dir_ + "/Script/Bench.dat", std::ios::binary) << header << body;
+    platform::ChangeDirectory(dir_);
   }
-  ~ScriptFixture() { platform::SetMessageBoxes(nullptr); }
+  ~ScriptFixture() {
+    platform::ChangeDirectory(previous_);
+    std::filesystem::remove_all(dir_);
+    platform::SetMessageBoxes(nullptr);
+  }
 
   // Runs the script from the start; returns the statements executed.
   int64_t Run() {
@@ -53,8 +63,8 @@ class ScriptFixture {
   }
 
  private:
-  testing::TempDir dir_;
-  testing::ScopedChdir chdir_;
+  std::string dir_;
+  std::string previous_;
   platform::RecordedMessageBoxes boxes_;
 };
 
