@@ -142,6 +142,25 @@ TEST_F(InterpreterTest, JumpsCallsAndReturnsAcrossFiles) {
   EXPECT_TRUE(env.Reports().empty());
 }
 
+TEST_F(InterpreterTest, JumpReloadsAnyFileButZero) {
+  // The body in memory is changed after loading; only a reload brings the file's text back.
+  const std::string body =
+      Lines({"120,if(_r,0,=)", "{", "_r=100", "41(\"Top\",\"%s\")", "};", "$Top", "_r=_r,1,+"});
+  const std::pair<const char*, int32_t> cases[] = {{"Main.dat", 101}, {"0", 105}};
+  for (const auto& [file, expected] : cases) {
+    std::string text = body;
+    text.replace(text.find("%s"), 2, file);
+    env.AddScript("Main.dat", text);
+    InsertRegister("_r", 0);
+    Interp& it = env.Load(0, "Main.dat");
+    const size_t add = text.find("_r,1,+");
+    it.body[add + 3] = '5';
+    env.Run(it);
+    EXPECT_EQ(IntRead("_r"), expected) << file;
+  }
+  EXPECT_TRUE(env.Reports().empty());
+}
+
 TEST_F(InterpreterTest, CallDepthIsLimited) {
   // Each pass calls the same label again: the 17th call is refused and the script runs on to
   // its end.
