@@ -161,6 +161,26 @@ TEST_F(InterpreterTest, JumpReloadsAnyFileButZero) {
   EXPECT_TRUE(env.Reports().empty());
 }
 
+TEST_F(InterpreterTest, ReturnReloadsOnlyAnotherFile) {
+  env.AddScript("Other.dat", Lines({"$Sub", "43()"}));
+  const std::pair<const char*, int32_t> cases[] = {
+      {"Other.dat", 1},  // back into Main.dat from another file: reloaded
+      {"0", 5},          // never left the buffer: not reloaded
+      {"Main.dat", 1},   // the call reloaded; the return finds the same name
+  };
+  for (const auto& [file, expected] : cases) {
+    std::string text = Lines({"42(\"Sub\",\"%s\")", "_r=_r,1,+", "%", "$Sub", "43()"});
+    text.replace(text.find("%s"), 2, file);
+    env.AddScript("Main.dat", text);
+    InsertRegister("_r", 0);
+    Interp& it = env.Load(0, "Main.dat");
+    it.body[text.find("_r,1,+") + 3] = '5';
+    env.Run(it);
+    EXPECT_EQ(IntRead("_r"), expected) << file;
+  }
+  EXPECT_TRUE(env.Reports().empty());
+}
+
 TEST_F(InterpreterTest, CallDepthIsLimited) {
   // Each pass calls the same label again: the 17th call is refused and the script runs on to
   // its end.

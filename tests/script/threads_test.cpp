@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/main_calls.h"
 #include "script/engine_state.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
@@ -15,6 +16,7 @@
 #include "script/script_file.h"
 #include "script/script_system.h"
 #include "script/threads.h"
+#include "script/window_messages.h"
 #include "script_env.h"
 #include "script_text.h"
 #include "support/temp_dir.h"
@@ -251,6 +253,39 @@ TEST_F(SystemTest, OnlyTheAccessCodesTurnOnDebugging) {
     EXPECT_TRUE(State().debugMode2.load());
     WaitThreadsAtExit();
   }
+}
+
+std::vector<std::pair<uint32_t, intptr_t>> g_messages;
+
+intptr_t RecordMessage(uint32_t message, intptr_t wParam, intptr_t) {
+  g_messages.emplace_back(message, wParam);
+  return 0;
+}
+
+TEST_F(SystemTest, DisplayFitAtStart) {
+  env.AddScript("IniScriptPri.dat", Lines({"/ idle"}));
+  platform::MainCalls().Attach(std::this_thread::get_id(), [] {});
+  SetWindowMessageHandler(&RecordMessage);
+  struct Case {
+    int desktop, window;
+    int32_t fullScreenBefore, fullScreenAfter;
+    std::vector<std::pair<uint32_t, intptr_t>> messages;
+  };
+  const Case cases[] = {
+      {800, 800, 0, 1, {{1036, 0}, {1028, 4}}},   // the window fills the display
+      {1920, 800, 1, 1, {{1036, 0}, {1024, 0}}},  // full screen was chosen: switch to it
+      {1920, 800, 0, 0, {{1036, 0}}},
+  };
+  for (const Case& c : cases) {
+    g_messages.clear();
+    int32_t fullScreen = c.fullScreenBefore;
+    ASSERT_TRUE(StartScriptSystem({c.desktop, c.window, &fullScreen}, "", ""));
+    WaitThreadsAtExit();
+    EXPECT_EQ(g_messages, c.messages) << c.desktop;
+    EXPECT_EQ(fullScreen, c.fullScreenAfter) << c.desktop;
+  }
+  SetWindowMessageHandler(nullptr);
+  platform::MainCalls().Close();
 }
 
 TEST_F(SystemTest, LayerSettingsAreKeptInsideTheTables) {
