@@ -30,7 +30,7 @@ void GraphicsTest::SetUp() {
                                             size_t capacity) -> int64_t {
     auto it = pack_.find(std::string(name));
     if (it == pack_.end() || it->second.size() > capacity) return -1;
-    std::memcpy(buffer, it->second.data(), it->second.size());
+    if (!it->second.empty()) std::memcpy(buffer, it->second.data(), it->second.size());
     return int64_t(it->second.size());
   };
 }

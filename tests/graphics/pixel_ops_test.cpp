@@ -87,8 +87,6 @@ TEST_P(ClipTest, CopyAndBlendTouchExactlyTheClippedRectangle) {
     dst.Pattern(1);
     ref.Pattern(1);
     src.Pattern(99);
-    src.Fill(0, 0, 0, 255);
-    src.Pattern(99);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) src.MaskAt(x, y) = 255;
     if (op == 0)
@@ -97,12 +95,13 @@ TEST_P(ClipTest, CopyAndBlendTouchExactlyTheClippedRectangle) {
       BlendMasked(*dst, c.dx, c.dy, c.w, c.h, *src, c.sx, c.sy, 255);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x) {
-        const int ix = x - c.dx, iy = y - c.dy;
-        const int px = c.sx + ix, py = c.sy + iy;
+        const long long ix = x - static_cast<long long>(c.dx),
+                        iy = y - static_cast<long long>(c.dy);
+        const long long px = c.sx + ix, py = c.sy + iy;
         const bool inside =
             ix >= 0 && iy >= 0 && ix < c.w && iy < c.h && px >= 0 && py >= 0 && px < 4 && py < 3;
         for (int ch = 0; ch < 3; ++ch) {
-          const uint8_t want = inside ? src.At(px, py, ch) : ref.At(x, y, ch);
+          const uint8_t want = inside ? src.At(int(px), int(py), ch) : ref.At(x, y, ch);
           ASSERT_EQ(dst.At(x, y, ch), want) << "op " << op << " at " << x << "," << y;
         }
       }
