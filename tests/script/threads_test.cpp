@@ -57,8 +57,14 @@ TEST_F(ThreadTest, CreatePauseResumeEnd) {
   ASSERT_TRUE(Eventually([] { return IntRead("@c") > 3; }));
 
   StoreFlag(State().game.threads[3].runGate, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const int32_t paused = IntRead("@c");
+  // The thread finishes the statement it is in, then rests at its gate.
+  int32_t paused = IntRead("@c");
+  ASSERT_TRUE(Eventually([&] {
+    const int32_t before = paused;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    paused = IntRead("@c");
+    return paused == before;
+  }));
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_EQ(IntRead("@c"), paused);
 
