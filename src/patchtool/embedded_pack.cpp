@@ -18,25 +18,29 @@ class BlobReader {
   explicit BlobReader(std::span<const uint8_t> blob) : blob_(blob) {}
 
   ErrorText Take(size_t count, std::span<const uint8_t>* out) {
-    size_t left = blob_.size() - pos_;
-    if (left < count) {
-      pos_ = blob_.size();
-      return left == 0 ? "EOF" : "unexpected EOF";
-    }
+    ErrorText error = Check(count);
+    if (!error.empty()) return error;
     *out = blob_.subspan(pos_, count);
     pos_ += count;
     return {};
   }
   ErrorText TakeLe(size_t width, uint32_t* value) {
-    std::span<const uint8_t> bytes;
-    ErrorText error = Take(width, &bytes);
+    ErrorText error = Check(width);
     if (!error.empty()) return error;
     *value = 0;
-    for (size_t i = 0; i < width; ++i) *value |= uint32_t{bytes[i]} << (8 * i);
+    for (size_t i = 0; i < width; ++i) *value |= uint32_t{blob_[pos_ + i]} << (8 * i);
+    pos_ += width;
     return {};
   }
 
  private:
+  ErrorText Check(size_t count) {
+    size_t left = blob_.size() - pos_;
+    if (left >= count) return {};
+    pos_ = blob_.size();
+    return left == 0 ? "EOF" : "unexpected EOF";
+  }
+
   std::span<const uint8_t> blob_;
   size_t pos_ = 0;
 };

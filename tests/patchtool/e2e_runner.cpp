@@ -4,6 +4,7 @@
 // the files it made in the folder, so that two builds' results can be compared byte for byte.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "e2e_cases.h"
@@ -25,7 +26,11 @@ int main(int argc, char** argv) {
   for (const auto& c : EndToEndCases()) {
     if (c.name != std::string(argv[1])) continue;
     nivar::patchtool::testing::CaseContext context{argv[2], {argv + 3, argv + argc}, {}};
-    c.run(context);
+    try {
+      c.run(context);
+    } catch (const std::exception& error) {
+      context.failures.push_back(std::string("stopped: ") + error.what());
+    }
     for (const std::string& failure : context.failures)
       std::printf("%s: %s\n", c.name, failure.c_str());
     return context.failures.empty() ? 0 : 1;
