@@ -12,6 +12,14 @@
 
 #include "platform/display.h"
 
+// The system's message bus library, which SDL's video start loads, keeps allocations for the
+// life of the process; the blocks it hangs off them are seen only through frames the fast
+// unwinder cannot follow out of the sanitizer's runtime.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libubsan.so\n";
+}
+
 namespace nivar::platform {
 namespace {
 
