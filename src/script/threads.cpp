@@ -197,6 +197,10 @@ void StopOtherThreads() {
   }
 }
 
+void RequestQuit() {
+  State().quit.store(true);
+}
+
 void WaitThreadsAtExit() {
   ScriptEngineState& s = State();
   s.quit.store(true);

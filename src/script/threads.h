@@ -22,6 +22,8 @@ void ScriptCreateThread(int threadNo, std::string_view fileName);
 void ScriptEndThread(int threadNo);
 // Stops threads 19..1 (never thread 0, never the caller).
 void StopOtherThreads();
+// Shutdown, first step: sets the quit flag so every wait ends its work.
+void RequestQuit();
 // Shutdown: sets the quit flag and waits for every thread to end.
 void WaitThreadsAtExit();
 

@@ -1,5 +1,6 @@
 // nivar: plays the game in the given folder.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,13 @@ int main(int argc, char** argv) {
   bool windowed = !options.headless && nivar::platform::DisplayAvailable();
   std::unique_ptr<nivar::platform::Display> display =
       windowed ? nivar::platform::MakeSdlDisplay() : nivar::platform::MakeHeadlessDisplay();
-  if (windowed) nivar::platform::SetMessageBoxes(&nivar::platform::SdlMessageBoxBackend());
+  if (windowed) {
+    nivar::platform::SetMessageBoxes(&nivar::platform::SdlMessageBoxBackend());
+  } else {
+    // Without a window there is nobody to listen: sound is mixed at its pace and dropped, unless
+    // the caller chose an audio driver (SDL's disk driver records it, for instance).
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
   nivar::ShellState& shell = nivar::Shell();
   shell.display = display.get();
   shell.dumpFolder = options.dumpFrames;

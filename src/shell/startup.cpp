@@ -6,6 +6,10 @@
 #include <optional>
 #include <thread>
 
+#include "archive/archive_state.h"
+#include "graphics/compose.h"
+#include "graphics/graphics_state.h"
+#include "graphics/lookup_tables.h"
 #include "platform/folders.h"
 #include "platform/input_script.h"
 #include "platform/instance_guard.h"
@@ -13,6 +17,8 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/processor.h"
+#include "script/script_system.h"
+#include "script/system_variables.h"
 #include "shell/config.h"
 #include "shell/input_thread.h"
 #include "shell/locks.h"
@@ -20,6 +26,7 @@
 #include "shell/message_loop.h"
 #include "shell/report.h"
 #include "shell/shell_state.h"
+#include "sound/sound.h"
 
 namespace nivar {
 namespace {
@@ -95,6 +102,29 @@ bool LoadInputScript(const std::string& path, std::optional<platform::InputScrip
   return true;
 }
 
+// The frame-tick holds that scripts set are the shell's own fields.
+void BindFrameTickHolds() {
+  ShellState& shell = Shell();
+  script::BindSystemVariable(":AutoIntLayer", &shell.autoIntLayer);
+  script::BindSystemVariable(":IntLayerStop", &shell.intLayerStop);
+}
+
+bool StartScripts(const StartSettings& settings) {
+  ShellState& shell = Shell();
+  script::ScriptWindow window;
+  window.desktopWidth = shell.display->Desktop().width;
+  window.windowWidth = shell.windowX;
+  window.fullScreen = &Window().modes.fullScreenFlag;
+  return script::StartScriptSystem(window, shell.paths.script, settings.scriptClass);
+}
+
+// The frame tick: the scene into GraPlane 0, then the game screen into the window.
+void ComposeAndPresent() {
+  ShellState& shell = Shell();
+  graphics::ComposeFrame(0, 0);
+  graphics::PresentFrame(0, 0, shell.screenX, shell.screenY, 0);
+}
+
 }  // namespace
 
 int RunEngine(const Options& options) {
@@ -104,10 +134,14 @@ int RunEngine(const Options& options) {
   // Step 2: the locks exist from here on and are never destroyed.
   Locks();
   // Step 3: the game-state blocks are cleared by the save subsystem once it exists.
-  // Step 4: the graphics lookup tables are filled here once the graphics subsystem exists.
+  // Step 4 (the picture-decoding lock is made with the others).
+  graphics::FillLookupTables();
 
   // Step 5.
   StartSettings settings = ReadStartSettings();
+  // The format keys of this game's files; a malformed one is reported and the default used.
+  archive::LoadKeysFromConfig();
+  graphics::ReadGrKeysFromConfig();
   // Step 6: the guard takes the built-in title, whatever the window is called.
   if (!platform::AcquireInstanceGuard(kBuiltInTitle)) return 0;
   // Step 7.
@@ -126,13 +160,19 @@ int RunEngine(const Options& options) {
   if (!CreateMainWindow()) return 0;
   // Step 10: the save folders and the global save come with the save subsystem.
   // Step 11: the keyboard is the window's own key events; there is no device to create.
-  // Step 12: sound starts here once the sound subsystem exists.
+  // Step 12.
+  if (!sound::StartSound(shell.paths.sound, settings.waveClass)) return 0;
   // Step 13: the "CharState" settings are read here once the text subsystem exists.
   // Step 14.
   StoreShared(shell.activeFlag, int32_t{1});
-  // Step 15: the script system starts here once it exists.
-  // Step 16: frames are composed here once the graphics subsystem exists.
-  if (!StartInputThread([] {})) {
+  // Step 15.
+  BindFrameTickHolds();
+  if (!StartScripts(settings)) {
+    ReportError("プライマリスクリプトファイルが読み込めませんでした");
+    return 0;
+  }
+  // Step 16.
+  if (!StartInputThread(ComposeAndPresent)) {
     ReportError("无法创建输入线程");
     return 0;
   }
