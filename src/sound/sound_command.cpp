@@ -72,7 +72,7 @@ bool LoadAndPlay(std::string_view name, int command, int channel, int stream, in
     SoundImage image =
         FindSoundImage(name, archive::Archive().soundPack, &s.waveBuffer, &s.oggBuffer);
     if (image != SoundImage::kLoaded) {
-      ReportUnreadable(name);
+      if (image != SoundImage::kReadError) ReportUnreadable(name);
       TrimBuffers(s);
       return false;
     }

@@ -4,24 +4,27 @@
 #include <fstream>
 #include <string>
 
+#include "platform/encoding.h"
 #include "platform/paths.h"
+#include "shell/report.h"
 #include "sound/ogg_decoder.h"
 #include "soundlib/wave_format.h"
 
 namespace nivar::sound {
 namespace {
 
-enum class Read { kFound, kAbsent, kFailed };
+// kUnreadable is left to the caller to report; kReported was reported where it happened.
+enum class Read { kFound, kAbsent, kUnreadable, kReported };
 
 Read ReadLooseFile(const std::string& gamePath, std::vector<uint8_t>* out) {
   std::ifstream in(platform::ResolvePath(gamePath), std::ios::binary | std::ios::ate);
   if (!in) return Read::kAbsent;
   std::streamoff size = in.tellg();
-  if (size < 0) return Read::kFailed;
+  if (size < 0) return Read::kUnreadable;
   out->resize(static_cast<size_t>(size));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(out->data()), size);
-  return in.gcount() == size ? Read::kFound : Read::kFailed;
+  return in.gcount() == size ? Read::kFound : Read::kUnreadable;
 }
 
 Read ReadPackFile(const archive::PackArchive& pack, const std::string& entry,
@@ -29,9 +32,15 @@ Read ReadPackFile(const archive::PackArchive& pack, const std::string& entry,
   if (pack.dataFile < 0) return Read::kAbsent;
   int32_t slot = archive::FindPackEntry(pack, entry);
   if (slot < 0) return Read::kAbsent;
-  out->resize(pack.table.slots[slot].size);
+  const uint32_t size = pack.table.slots[slot].size;
+  // A damaged index may claim gigabytes; never allocate more than the data file holds.
+  if (size > pack.dataSize) {
+    ReportError("读取封包数据内的 " + platform::GbkToUtf8(entry) + " 时\n发生错误");
+    return Read::kReported;
+  }
+  out->resize(size);
   int64_t n = archive::ReadPackEntry(pack, entry, out->data(), out->size(), &slot);
-  if (n < 0) return Read::kFailed;
+  if (n < 0) return Read::kReported;
   out->resize(static_cast<size_t>(n));
   return Read::kFound;
 }
@@ -41,8 +50,8 @@ SoundImage Checked(bool ok) {
 }
 
 SoundImage FromOgg(Read read, std::vector<uint8_t>* wave, const std::vector<uint8_t>& ogg) {
-  if (read == Read::kFailed) return SoundImage::kDamaged;
-  return Checked(DecodeOggToWave(wave, ogg.data(), ogg.size()) &&
+  if (read == Read::kReported) return SoundImage::kReadError;
+  return Checked(read == Read::kFound && DecodeOggToWave(wave, ogg.data(), ogg.size()) &&
                  IsPlayableWave(wave->data(), wave->size()));
 }
 
@@ -61,6 +70,7 @@ SoundImage FindSoundImage(std::string_view name, const archive::PackArchive& pac
   const std::string oggName = std::string(name) + ".ogg";
   Read read = ReadLooseFile("Wave\\" + wavName, wave);
   if (read == Read::kAbsent) read = ReadPackFile(pack, wavName, wave);
+  if (read == Read::kReported) return SoundImage::kReadError;
   if (read != Read::kAbsent) {
     return Checked(read == Read::kFound && IsPlayableWave(wave->data(), wave->size()));
   }

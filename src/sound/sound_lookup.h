@@ -11,9 +11,10 @@
 namespace nivar::sound {
 
 enum class SoundImage {
-  kLoaded,   // *wave holds a WAVE image the library can read
-  kMissing,  // in none of the four places
-  kDamaged,  // the first found is not a readable WAVE or Ogg Vorbis sound
+  kLoaded,     // *wave holds a WAVE image the library can read
+  kMissing,    // in none of the four places
+  kDamaged,    // the first found is not a readable WAVE or Ogg Vorbis sound
+  kReadError,  // the first found could not be read; already reported
 };
 
 // `ogg` holds the raw Ogg bytes on the way. Both buffers are resized to fit the sound.

@@ -7,6 +7,7 @@
 
 #include "sound/sound.h"
 #include "sound/sound_fixture.h"
+#include "sound/sound_library.h"
 #include "tools/sound/sound_writer.h"
 
 namespace nivar::testing {
@@ -88,6 +89,12 @@ TEST_F(SoundFixture, StopClosesTheLibraryAndLaterCallsDoNothing) {
   EXPECT_EQ(sound::SetChannelVolume(6, 50), 0);
   sound::SoundCommand("se", sound::kPlayOnce, 3, 0, 0, 90);
   EXPECT_TRUE(control_->TakeCalls().empty());
+}
+
+TEST_F(SoundFixture, LibraryPathComesFromTheSettingElseBesideTheProgram) {
+  EXPECT_EQ(sound::SoundLibraryPath(), std::string(NIVAR_BIN_DIR) + "/libnivar-sound.so");
+  WriteFile(dir_ / "NIVAR.INI", "[SystemState]\r\nSoundLibrary=lib/my-sound.so\r\n");
+  EXPECT_EQ(sound::SoundLibraryPath(), "lib/my-sound.so");
 }
 
 }  // namespace

@@ -134,9 +134,10 @@ TEST_F(RealLibraryTest, LibraryCopiesTheImageAndAnswersItsQueries) {
   EXPECT_NE(channel(kSlotStop, 2), 0);
   EXPECT_EQ(channel(kSlotIsPlaying, 2), 0);
 
-  // A damaged image is refused and leaves nothing loaded.
-  std::string damaged = "RIFF\xFF\xFF\xFF\x7FWAVEfmt ";
-  EXPECT_EQ(reinterpret_cast<LoadFn>(slot(kSlotLoad))(2, nullptr, damaged.data(), 0), 0);
+  // An image the library cannot play (8 channels) is refused and leaves nothing loaded.
+  std::string refused = tools::EncodeWave(tools::SineTone(2000, 0.01, 0.25, 2, 44100));
+  refused[22] = 8;
+  EXPECT_EQ(reinterpret_cast<LoadFn>(slot(kSlotLoad))(2, nullptr, refused.data(), 0), 0);
   EXPECT_LT(channel(kSlotLengthMs, 2), 1);
   reinterpret_cast<CloseFn>(slot(kSlotClose))();
   EXPECT_EQ(channel(kSlotIsPlaying, 2), 0);

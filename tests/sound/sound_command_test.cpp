@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_state.h"
+#include "archive/pack_file.h"
 #include "sound/fade.h"
 #include "sound/sound.h"
 #include "sound/sound_fixture.h"
@@ -223,6 +225,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailedLoadCase{"damaged_loose_before_good_ogg", "RIFFbroken", OggUnchecked(), "other",
                        "other文件无法读取"}),
     [](const auto& p) { return std::string(p.param.label); });
+
+TEST_F(SoundCommandTest, PackRecordLargerThanTheDataFileIsReportedOnce) {
+  std::string loop = MarkedWave(0);
+  WriteFile(dir_ / "WAVEPACK.pak", loop);
+  std::vector<archive::IndexRecord> records = {
+      archive::MakeRecord("loop.wav", archive::kDataOffsetBias, static_cast<uint32_t>(loop.size())),
+      archive::MakeRecord("huge.wav", archive::kDataOffsetBias, 0xFFFFFFF0u)};
+  WriteFile(dir_ / "WAVEPACK.idx",
+            archive::EncodeIndexFile(records, 99, archive::Archive().indexKey));
+  ASSERT_TRUE(Start());
+  control_->TakeCalls();
+  SoundCommand("huge", sound::kPlayOnce, 3, 0, 0, 90);
+  EXPECT_EQ(control_->TakeCalls(), std::vector<std::string>{"stop 3"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"读取封包数据内的 huge.wav 时\n发生错误"});
+}
 
 TEST_F(SoundCommandTest, StreamedSoundNeedsItsFileInTheCurrentFolder) {
   StartWith({});
