@@ -223,8 +223,9 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
       const bool down = event.kind == Kind::kKeyDown;
       if (event.key < 0 || event.key > 255) break;
       StoreShared(s.liveKeys[event.key], static_cast<uint8_t>(down ? 0x80 : 0));
+      // Releases with Alt held, and of F10, are system keys the window leaves alone.
       if (!down) {
-        KeyUp(event.key);
+        if (!event.alt && event.key != keys::kF10) KeyUp(event.key);
       } else if (event.alt || event.key == keys::kF10) {
         SystemKeyDown(event.key, event.alt);
       } else {

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/input_script.h"
 #include "platform/key_codes.h"
 #include "platform/main_calls.h"
+#include "shell/input_thread.h"
 #include "shell/shell_state.h"
 #include "support/cursor_writer.h"
 #include "window/window_fixture.h"
@@ -166,6 +168,60 @@ TEST_F(WindowEventsTest, DebugClipboardKeyCopiesTheScriptText) {
   Key(keys::kF1 + 4);
   EXPECT_EQ(display().Shape().clipboard, "start.txt 你好");
   EXPECT_EQ(input().functionKeyFlags[4], 0);
+}
+
+TEST_F(WindowEventsTest, ScriptedInputDrivesTheWindowAsAUserWould) {
+  ASSERT_TRUE(Open("ScreenXsize=640\nScreenYsize=480"));
+  PaintLayer(100, 100, 4);
+  std::vector<platform::TimedEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      platform::ParseInputScript("0 click left 100 100\n"
+                                 "100 wheel down 2\n"
+                                 "200 keydown lctrl\n"
+                                 "300 focus out\n"
+                                 "400 down left 5 5\n"
+                                 "500 alt+return\n"
+                                 "600 close\n",
+                                 &events, &error))
+      << error;
+  platform::InputScript script(std::move(events));
+  // What the main loop does with each scripted event.
+  auto runUntil = [&](uint32_t ms) {
+    platform::DisplayEvent e;
+    while (script.Next(ms, &e)) {
+      using Kind = platform::DisplayEvent::Kind;
+      if (e.kind == Kind::kMouseMove || e.kind == Kind::kMouseDown || e.kind == Kind::kMouseUp)
+        display().WarpCursor(e.x, e.y);
+      HandleWindowEvent(e);
+    }
+  };
+  uint32_t last = 0;
+  GamePoint p;
+  runUntil(0);
+  EXPECT_EQ(TakeClick(&p, 3), 1);
+  EXPECT_EQ(IsButtonHeld(&p, 3), 1);
+  runUntil(60);
+  EXPECT_EQ(IsButtonHeld(&p, 3), 0);
+  runUntil(100);
+  EXPECT_EQ(TakeWheel(0), kWheelDown);
+  EXPECT_EQ(TakeWheel(0), kWheelDown);
+  EXPECT_EQ(TakeWheel(0), kWheelNone);
+  runUntil(200);
+  InputThreadPass(&last, [] {});
+  EXPECT_EQ(IsControlDown(), 1);
+  runUntil(300);
+  InputThreadPass(&last, [] {});
+  EXPECT_EQ(IsControlDown(), 0);
+  runUntil(400);
+  // Alt+Return switches; its release is a system key and leaves the held button alone.
+  runUntil(560);
+  EXPECT_EQ(modes().mode, kModeFullScreen);
+  EXPECT_TRUE(display().Shape().fullScreen);
+  EXPECT_EQ(IsButtonHeld(&p, -1), 1);
+  boxes_.QueueAnswer(BoxAnswer::kOk);
+  runUntil(600);
+  EXPECT_EQ(Shell().quitPosted, 1);
 }
 
 class CursorTableTest : public testing::WindowTest {
