@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/game_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -36,7 +37,7 @@ class EngineProcess : public ::testing::Test {
 };
 
 TEST_F(EngineProcess, NormalQuitEndsWithExitCodeOne) {
-  WriteFile(game_ / "NIVAR.INI", "[SystemState]\r\nErrorLog=1\r\n");
+  testing::WriteGame(game_.path(), {"[SystemState]\r\nErrorLog=1\r\n"});
   ProcessResult r = Run({"--quit-after", "300", "--dump-frames", game_ / "frames"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt")) << ErrorLog();
@@ -44,7 +45,7 @@ TEST_F(EngineProcess, NormalQuitEndsWithExitCodeOne) {
 }
 
 TEST_F(EngineProcess, ClosingTheWindowAsksAndThenShutsDown) {
-  WriteFile(game_ / "NIVAR.INI", "[SystemState]\nErrorLog=1\n");
+  testing::WriteGame(game_.path(), {"[SystemState]\nErrorLog=1\n"});
   WriteFile(game_ / "input.txt", "200 close\n");
   // Without a display the question goes to the output and is answered with OK.
   ProcessResult r = Run({"--input", game_ / "input.txt"});
@@ -99,6 +100,28 @@ TEST_F(EngineProcess, FailedStartsReportAndExitWithTheirCodes) {
   }
 }
 
+TEST_F(EngineProcess, SubsystemsThatCannotStartEndTheProgram) {
+  struct Case {
+    const char* name;
+    const char* remove;  // the file whose absence fails the start
+    std::string logged;
+  } cases[] = {
+      {"no sound pack", "WAVE/WAVEPACK.idx", "\t无法读取Wave封包文件\r\n"},
+      {"no primary script", "", "\tプライマリスクリプトファイルが読み込めませんでした\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    testing::GameSpec spec{"[SystemState]\nErrorLog=1\n"};
+    if (*c.remove == '\0') spec.scripts = {{"Other.dat", "$A\n86(10)\n"}};
+    testing::WriteGame(dir.path(), spec);
+    if (*c.remove != '\0') std::filesystem::remove(dir / c.remove);
+    ProcessResult r = Run({"--quit-after", "5000"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+    std::string log = ErrorLog(dir.path());
+    EXPECT_TRUE(log.ends_with(c.logged)) << c.name << ": " << log;
+  }
+}
+
 TEST_F(EngineProcess, InstallFolderRecordMovesTheGameThere) {
   TempDir install;
   // Keys read after the base folder is fixed come from the install folder's file.
@@ -113,7 +136,8 @@ TEST_F(EngineProcess, InstallFolderRecordMovesTheGameThere) {
 }
 
 TEST_F(EngineProcess, SecondInstanceEndsSilentlyWithZero) {
-  WriteFile(game_ / "NIVAR.INI", "[WindowState]\nWindowTitle=First\n[SystemState]\nErrorLog=1\n");
+  testing::WriteGame(game_.path(),
+                     {"[WindowState]\nWindowTitle=First\n[SystemState]\nErrorLog=1\n"});
   TempDir second;
   WriteFile(second / "NIVAR.INI", "[WindowState]\nWindowTitle=Second\n[SystemState]\nErrorLog=1\n");
   ProcessResult first;
