@@ -98,21 +98,25 @@ DisplayArea ComputeDisplayArea(int32_t desktopWidth, int32_t desktopHeight, int3
 }
 
 GamePoint ClientToGame(GamePoint client) {
-  const DisplayModeState& m = Modes();
+  DisplayModeState& m = Modes();
   const ShellState& s = Shell();
-  if (m.mode == kModeWindowed) return client;
+  if (LoadShared(m.mode) == kModeWindowed) return client;
   if (m.fullWidth != s.windowX) client.x -= (m.fullWidth - s.screenX) / 2;
   if (m.fullHeight != s.windowY) client.y -= (m.fullHeight - s.screenY) / 2;
   return client;
 }
 
 GamePoint GameToClient(GamePoint game) {
-  const DisplayModeState& m = Modes();
+  DisplayModeState& m = Modes();
   const ShellState& s = Shell();
-  if (m.mode == kModeWindowed) return game;
+  if (LoadShared(m.mode) == kModeWindowed) return game;
   if (m.fullWidth != s.windowX) game.x += (m.fullWidth - s.screenX) / 2;
   if (m.fullHeight != s.windowY) game.y += (m.fullHeight - s.screenY) / 2;
   return game;
+}
+
+void SetDisplayMode(int32_t mode) {
+  StoreShared(Modes().mode, mode);
 }
 
 void InitDisplayGeometry() {
@@ -158,10 +162,10 @@ intptr_t ToggleFullScreen() {
   {
     PresentationHold hold;
     if (m.mode == kModeFullScreen) {
-      m.mode = kModeWindowed;
+      SetDisplayMode(kModeWindowed);
       m.requestedMode = kRequestWindow;
     } else if (m.mode == kModeWindowed) {
-      m.mode = kModeFullScreen;
+      SetDisplayMode(kModeFullScreen);
       m.requestedMode = kRequestFullScreen;
       toFullScreen = true;
     } else {
@@ -186,11 +190,11 @@ void HandleDisplayChange() {
   {
     PresentationHold hold;
     if (m.requestedMode == kRequestFullScreen) {
-      if (m.mode != kModeScaled) m.mode = kModeFullScreen;
+      if (m.mode != kModeScaled) SetDisplayMode(kModeFullScreen);
       Screen().SetBordered(false);
       m.fullScreenFlag = 1;
     } else if (m.requestedMode == kRequestWindow) {
-      m.mode = kModeWindowed;
+      SetDisplayMode(kModeWindowed);
       Screen().SetBordered(true);
       m.fullScreenFlag = 0;
     } else if (m.mode == kModeWindowed) {
@@ -242,15 +246,15 @@ intptr_t ChangeScreenMode(int32_t width, int32_t height) {
   DisplayModeState& m = Modes();
   const ShellState& s = Shell();
   if (m.mode == kModeFullScreen || m.mode == kModeWindowed || m.mode == kModeScaled) {
-    m.previousMode = m.mode;
-    Screen().SetBordered(false);
     if (width <= 0 || height <= 0) {
       ReportError(kModeChangeFailed);
       return 0;
     }
+    m.previousMode = m.mode;
+    Screen().SetBordered(false);
     if (!SetScreenMode(width, height)) return 0;
   } else if (m.mode == kModeMovie) {
-    m.mode = m.previousMode;
+    SetDisplayMode(m.previousMode);
     if (m.previousMode == kModeFullScreen) {
       Screen().SetBordered(false);
       if (!SetScreenMode(s.screenX, s.screenY)) return 0;
@@ -272,7 +276,7 @@ intptr_t ShowCursorMessage(intptr_t show) {
 
 intptr_t FitScaled() {
   FitWindow();
-  Modes().mode = kModeScaled;
+  SetDisplayMode(kModeScaled);
   Modes().fullScreenFlag = 1;
   PublishGeometry();
   return 0;

@@ -55,6 +55,9 @@ DisplayArea ComputeDisplayArea(int32_t desktopWidth, int32_t desktopHeight, int3
 GamePoint ClientToGame(GamePoint client);
 GamePoint GameToClient(GamePoint game);
 
+// Other threads read the mode (game coordinates), so it is written whole.
+void SetDisplayMode(int32_t mode);
+
 // Window creation: records the desktop, picks the full-screen mode and the display area.
 void InitDisplayGeometry();
 

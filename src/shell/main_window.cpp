@@ -85,7 +85,7 @@ bool CreateMainWindow() {
   StoreShared(w.input.wheelCount, int32_t{0});
   StoreShared(w.input.wheelDirection, int32_t{kWheelNone});
 
-  w.modes.mode = kModeWindowed;
+  SetDisplayMode(kModeWindowed);
   w.modes.previousMode = kModeWindowed;
   w.modes.requestedMode = kRequestNone;
   InitDisplayGeometry();
@@ -103,7 +103,7 @@ bool CreateMainWindow() {
 }
 
 void DestroyMainWindow() {
-  Window().modes.mode = kModeDestroying;
+  SetDisplayMode(kModeDestroying);
   StoreShared(Shell().activeFlag, int32_t{0});
 }
 

@@ -208,7 +208,7 @@ void RequestClose(bool confirmed) {
     if (answer != platform::BoxAnswer::kOk) return;
   }
   if (Window().hooks.stopMovies) Window().hooks.stopMovies();
-  Window().modes.mode = kModeClosing;
+  SetDisplayMode(kModeClosing);
   DestroyWindow();
 }
 
