@@ -174,6 +174,7 @@ void ReleasePlanes() {
   FreeAll(g);
   g.fileBuffer = {};
   g.decodeBuffer = {};
+  g.grFileBuffer = {};
 }
 
 bool ValidPlaneNumber(int64_t n) {

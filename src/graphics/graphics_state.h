@@ -124,6 +124,7 @@ struct GraphicsState {
   GrKeys grKeys = DefaultGrKeys();
   std::vector<uint8_t> fileBuffer;  // picture loading, under the image-load lock
   std::vector<uint8_t> decodeBuffer;
+  std::vector<uint8_t> grFileBuffer;  // loose ".gr" files, under the picture-decoding lock
 
   GraphicsHooks hooks;
 };

@@ -121,7 +121,8 @@ int64_t DecodeGrMemory(uint8_t* out, size_t capacity, uint8_t* in, size_t size) 
 
 int64_t DecodeGrFile(const std::string& path, uint8_t* out, size_t capacity) {
   platform::LockGuard lock(Locks().pictureDecoding);
-  std::vector<uint8_t> work(kPictureBufferSize);
+  std::vector<uint8_t>& work = Graphics().grFileBuffer;
+  work.resize(kPictureBufferSize);
   const int64_t n = ReadWholeFile(path, work.data(), work.size());
   if (n <= 0) return -1;
   return DecodeGrMemory(out, capacity, work.data(), static_cast<size_t>(n));
