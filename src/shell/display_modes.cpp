@@ -269,7 +269,6 @@ intptr_t ChangeScreenMode(int32_t width, int32_t height) {
 }
 
 intptr_t ShowCursorMessage(intptr_t show) {
-  Modes().cursorShown = show == 1;
   Screen().ShowCursor(show == 1);
   return 1;
 }

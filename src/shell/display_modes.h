@@ -35,7 +35,6 @@ struct DisplayModeState {
   int32_t offsetX = 0, offsetY = 0;
   // The screen size the display shows while a screen mode of ours is in force (0: the desktop's).
   int32_t screenModeWidth = 0, screenModeHeight = 0;
-  bool cursorShown = true;
 };
 
 // The first mode of the list whose width equals the game's, whose height is the smallest at

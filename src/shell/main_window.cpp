@@ -94,7 +94,6 @@ bool CreateMainWindow() {
   CentreWindow();
 
   s.display->ShowCursor(true);
-  w.modes.cursorShown = true;
   s.display->Raise();
   // Created windows come to the front, with the keyboard.
   StoreShared(s.keyboardFocus, uint8_t{1});
