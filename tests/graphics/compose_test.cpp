@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "graphics/bmp_format.h"
 #include "graphics/compose.h"
 #include "graphics/graphics_fixture.h"
+#include "graphics/picture_load.h"
 #include "graphics/plane_fixture.h"
 #include "graphics/present_sink.h"
 
@@ -306,6 +310,83 @@ TEST_F(ComposeTest, GameResetClearsTheGameButNotTheSettings) {
   EXPECT_EQ(Graphics().screenOffset[2], kW);
   EXPECT_EQ(Graphics().restoreRect.right, kW);
   EXPECT_EQ(Graphics().restoreRect.bottom, kH);
+}
+
+TEST_F(ComposeTest, CharacterLayersAndOverlay) {
+  std::memset(P(1).colorBits, 10, P(1).colorCapacity);
+  Pattern(P(3), 40, true);
+  P(3).MaskFlg = kMaskUsed;
+  std::memset(P(3).maskBits, 255, P(3).maskCapacity);
+  T().stagedBackground = FullBackground(1);
+  // The first copies plane 3 into plane 2 before the scene; the second is drawn on the screen
+  // over the restored scene; the third is off.
+  CharLayer toPlane{};
+  toPlane.on = 1;
+  toPlane.dstPlane = 2;
+  toPlane.srcPlane = 3;
+  toPlane.DstX = 1;
+  toPlane.DstWidth = 2;
+  toPlane.DstHeight = 2;
+  CharLayer toScreen = toPlane;
+  toScreen.dstPlane = 0;
+  toScreen.DstX = 5;
+  toScreen.DstY = 6;
+  toScreen.Alpha = 255;
+  CharLayer off = toScreen;
+  off.on = 0;
+  off.DstX = 9;
+  T().charLayers[0] = toPlane;
+  T().charLayers[1] = toScreen;
+  T().charLayers[2] = off;
+  OverlayPicture& ov = T().overlay;
+  ov.on = 1;
+  ov.plane = 3;
+  ov.dstX = 12;
+  ov.width = ov.height = 2;
+  ov.Alpha = 255;
+  ComposeFrame(0, 1);
+  EXPECT_EQ(Px(P(2), 1, 0, 0), Px(P(3), 0, 0, 0));
+  EXPECT_EQ(Px(P(0), 5, 6, 2), Px(P(3), 0, 0, 2));
+  EXPECT_EQ(Px(P(0), 6, 7, 1), Px(P(3), 1, 1, 1));
+  EXPECT_EQ(Px(P(0), 9, 6, 0), 10);
+  EXPECT_EQ(Px(P(0), 13, 1, 0), Px(P(3), 1, 1, 0));
+  // The screen layers stay out of the SceneCache: an unchanged frame restores the scene and
+  // draws them again where they now are.
+  T().charLayers[1].DstX = 8;
+  ComposeFrame(0, 0);
+  EXPECT_EQ(Px(P(0), 5, 6, 2), 10);
+  EXPECT_EQ(Px(P(0), 8, 6, 2), Px(P(3), 0, 0, 2));
+}
+
+// Frames composed on one thread while another loads pictures and publishes layers: the locks
+// keep every frame whole, and the last frame shows the last state.
+TEST_F(ComposeTest, ComposingWhileLoadingOnAnotherThread) {
+  graphics::Image img;
+  img.width = kW;
+  img.height = kH;
+  img.bgra.assign(size_t(kW) * kH * 4, 200);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(WriteBmpFile(img, 24, &file, &error));
+  pack_["solid.bmp"] = file;
+  T().stagedBackground = FullBackground(1);
+  std::atomic<bool> done{false};
+  std::thread composer([&] {
+    while (!done.load()) {
+      ComposeFrame(0, 1);
+      PresentFrame(0, 0, kW, kH, 0);
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(LoadPicture("solid", P(1 + i % 2)));
+    T().staged[0] = Slot(kLayerNoMask, 1 + i % 2, i % 5, 0, 4, 4, 0, 0);
+    PublishSlot(0);
+  }
+  done = true;
+  composer.join();
+  ComposeFrame(0, 1);
+  EXPECT_EQ(Px(P(0), 0, 0, 0), 200);
+  EXPECT_EQ(T().live[0].DstLayerPointX, 49 % 5);
 }
 
 class PresentTest : public GraphicsTest {
