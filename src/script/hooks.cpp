@@ -12,9 +12,10 @@ struct Hooks {
   std::vector<HookFn> lists[static_cast<int>(Hook::kCount)];
 };
 
+// Never destroyed: threads that outlive the shutdown may still run hooks.
 Hooks& GetHooks() {
-  static Hooks hooks;
-  return hooks;
+  static Hooks* const hooks = new Hooks();
+  return *hooks;
 }
 
 }  // namespace

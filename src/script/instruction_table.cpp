@@ -10,10 +10,11 @@ struct Table {
   std::string duplicates;
 };
 
-// Function-local so that registrars in any translation unit find it constructed.
+// Function-local so that registrars in any translation unit find it constructed; never
+// destroyed, since script threads may still dispatch while the process exits.
 Table& GetTable() {
-  static Table table;
-  return table;
+  static Table* const table = new Table();
+  return *table;
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ Executed PassLine(Interp& it, bool yields) {
 }  // namespace
 
 Interp& InterpFor(int threadNo) {
-  static Interp interps[kThreadCount];
+  // Never destroyed: a thread that outlives the shutdown may still be using its values.
+  static Interp* const interps = new Interp[kThreadCount];
   Interp& it = interps[threadNo];
   it.threadNo = threadNo;
   it.rec = &State().game.threads[threadNo];
