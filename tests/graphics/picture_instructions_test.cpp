@@ -184,6 +184,7 @@ TEST_F(PictureInstructionTest, OutOfRangeNumbersReportAndChangeNothing) {
       {"13(0,10,1,0,0,0,1,1,0)", "LayerEffectSet指令 : 效果编号不合法 : 10"},
       {"13(-3,0,1,0,0,0,1,1,0)", "LayerEffectSet指令 : 图层编号不合法 : -3"},
       {"13(6,0,1,0,0,0,1,1,0)", "LayerEffectSet指令 : 图层编号不合法 : 6"},
+      {"13(0,0,1,1,0,0,4,4,65)", "LayerEffectSet指令 : 模糊次数请设为0～64 : 65"},
       {"115(100,1)", "LayerHideWithWindowSet指令 : 图层编号不合法 : 100"},
       {"0(\"pic\",99)", "PictureLoad指令 : 平面编号不合法 : 99"},
       {"1(-1,1)", "PlaneMaskFlgSet指令 : 平面编号不合法 : -1"},

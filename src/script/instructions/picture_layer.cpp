@@ -19,6 +19,8 @@ using picture::CheckChild;
 using picture::CheckLayer;
 using picture::CheckPlane;
 
+constexpr int32_t kMaxBlurRepeats = 64;
+
 bool Defaulted(const Args& a, int i) {
   return a.Raw(i).starts_with('\\');
 }
@@ -166,6 +168,12 @@ Step LayerEffectSet(Interp&, const Args& a) {
   }
   if (index < 0 || index >= graphics::kEffectsPerList) {
     ReportError("LayerEffectSet指令 : 效果编号不合法 : " + std::to_string(index));
+    return Step::kNext;
+  }
+  // Every frame repeats the blur this many times.
+  if (a.Int(3) == graphics::kEffectBlur && (a.Int(8) < 0 || a.Int(8) > kMaxBlurRepeats)) {
+    ReportError("LayerEffectSet指令 : 模糊次数请设为0～" + std::to_string(kMaxBlurRepeats) + " : " +
+                std::to_string(a.Int(8)));
     return Step::kNext;
   }
   graphics::FrameGuard frame;
