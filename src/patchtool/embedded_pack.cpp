@@ -60,13 +60,18 @@ ErrorText CheckZlibHeader(std::span<const uint8_t> payload) {
   return {};
 }
 
-// Inflates into `data` but never keeps more than `rawSize` bytes; `*total` counts all of them
-// so a mismatch can be reported without holding an oversized result.
+// Inflates straight into `data`, which holds at most `rawSize` bytes; output beyond that only
+// counts towards `*total`, so a mismatch is reported without holding an oversized result. The
+// first allocation is capped by what the payload can inflate to at most (deflate's limit is
+// 1032:1), so a false `rawSize` cannot make it huge.
 ErrorText Inflate(std::span<const uint8_t> payload, uint32_t rawSize, std::vector<uint8_t>* data,
                   uint64_t* total) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return "out of memory";
-  std::array<uint8_t, kInflateChunk> chunk{};
+  std::array<uint8_t, kInflateChunk> overflow{};
+  data->resize(
+      static_cast<size_t>(std::min<uint64_t>(rawSize, uint64_t{payload.size()} * 1032 + 1024)));
+  size_t kept = 0;
   size_t offered = 0;
   *total = 0;
   ErrorText error;
@@ -77,13 +82,16 @@ ErrorText Inflate(std::span<const uint8_t> payload, uint32_t rawSize, std::vecto
       stream.avail_in = static_cast<uInt>(step);
       offered += step;
     }
-    stream.next_out = chunk.data();
-    stream.avail_out = static_cast<uInt>(chunk.size());
-    int rc = inflate(&stream, Z_NO_FLUSH);
-    size_t produced = chunk.size() - stream.avail_out;
-    if (*total + produced <= rawSize) {
-      data->insert(data->end(), chunk.data(), chunk.data() + produced);
+    if (kept == data->size() && kept < rawSize) {
+      data->resize(static_cast<size_t>(std::min<uint64_t>(rawSize, uint64_t{kept} * 2)));
     }
+    bool intoData = kept < data->size();
+    size_t room = intoData ? std::min<size_t>(data->size() - kept, 1u << 30) : overflow.size();
+    stream.next_out = intoData ? data->data() + kept : overflow.data();
+    stream.avail_out = static_cast<uInt>(room);
+    int rc = inflate(&stream, Z_NO_FLUSH);
+    size_t produced = room - stream.avail_out;
+    if (intoData) kept += produced;
     *total += produced;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_OK) continue;
@@ -100,6 +108,7 @@ ErrorText Inflate(std::span<const uint8_t> payload, uint32_t rawSize, std::vecto
     break;
   }
   inflateEnd(&stream);
+  data->resize(kept);
   return error;
 }
 
