@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
@@ -39,10 +38,10 @@ void ReportUnreadable(std::string_view name) {
   ReportError(platform::GbkToUtf8(name) + "文件无法读取");
 }
 
+// The path lookup ignores letter case, so the name is not lower-cased first: that would change
+// GBK characters whose trail byte is a capital letter.
 bool StreamFileExists(std::string_view name) {
-  std::string file = std::string(name) + ".wav";
-  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::FILE* f = std::fopen(platform::ResolvePath(file).c_str(), "rb");
+  std::FILE* f = std::fopen(platform::ResolvePath(std::string(name) + ".wav").c_str(), "rb");
   if (!f) return false;
   std::fclose(f);
   return true;
@@ -64,6 +63,8 @@ bool LoadAndPlay(std::string_view name, int command, int channel, int stream, in
   SoundSystem& s = Sound();
   const SoundLibrary& lib = s.library;
   lib.Slot<ChannelFn>(kSlotStop)(channel);
+  // The loop this stops is gone: a later request for it must load it again, not just set a level.
+  s.channelNames[static_cast<size_t>(channel)].clear();
   if (!PauseChecked(5)) return false;
   if (stream != 0 && !StreamFileExists(name)) return false;
   if (s.soundEnabled.load() == 0) return false;

@@ -140,6 +140,18 @@ TEST_F(SoundCommandTest, RepeatedLoopOfTheSameNameOnlyChangesTheVolume) {
   EXPECT_EQ(control_->TakeCalls().back(), "loop 0 1 0 0");
 }
 
+TEST_F(SoundCommandTest, LoopStoppedByAnotherSoundLoadsAgain) {
+  StartWith({{"bgm.wav", MarkedWave(1)}, {"se.wav", MarkedWave(2)}});
+  SoundCommand("bgm", sound::kPlayLooped, 0, 0, 0, 90);
+  SoundCommand("se", sound::kPlayOnce, 0, 0, 0, 90);
+  SoundCommand("bgm", sound::kPlayLooped, 0, 0, 0, 90);
+  EXPECT_EQ(control_->TakeCalls().back(), "loop 0 1 0 0");
+  // Also when the other sound could not be loaded.
+  SoundCommand("missing", sound::kPlayOnce, 0, 0, 0, 90);
+  SoundCommand("bgm", sound::kPlayLooped, 0, 0, 0, 90);
+  EXPECT_EQ(control_->TakeCalls().back(), "loop 0 1 0 0");
+}
+
 struct LookupCase {
   const char* label;
   bool looseWav, packWav, looseOgg, packOgg;
