@@ -57,7 +57,8 @@ void TrimBuffers(SoundSystem& s) {
   }
 }
 
-// Steps 6.4 to 6.6 of a load command; false when it ended early.
+// Stops the channel, loads the sound and starts it as the command says; false when it ended
+// early.
 bool LoadAndPlay(std::string_view name, int command, int channel, int stream, int position,
                  int volume) {
   SoundSystem& s = Sound();
