@@ -4,6 +4,7 @@
 #include "platform/key_codes.h"
 #include "platform/main_calls.h"
 #include "platform/thread.h"
+#include "script/frame_holds.h"
 #include "shell/shell_state.h"
 
 namespace nivar {
@@ -41,11 +42,6 @@ void MoveCursorByArrows(ShellState& s) {
   }
 }
 
-bool FrameTickHeld(ShellState& s) {
-  return LoadShared(s.autoIntLayer) != 0 || LoadShared(s.intLayerStop) != 0 ||
-         LoadShared(s.screenDrawHold) != 0;
-}
-
 platform::ThreadSlot& InputThreadSlot() {
   static platform::ThreadSlot slot;
   return slot;
@@ -73,7 +69,7 @@ uint32_t InputThreadPass(uint32_t* last, const std::function<void()>& frame) {
   // Wrap-safe: a tick comparing absolute times would stop for 49 days after the clock wraps.
   if (platform::Elapsed(now, *last) > timing.periodMs) {
     *last = now;
-    if (!FrameTickHeld(s)) frame();
+    if (!script::FrameTickHeld()) frame();
     StoreShared(s.movieTick, uint8_t{0});
   }
   return timing.sleepMs;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/archive_state.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present_sink.h"
 #include "platform/encoding.h"
 #include "shell/config.h"
 #include "shell/cursors.h"
@@ -38,6 +41,24 @@ bool SettingsOk(const ShellState& s) {
   return SideOk(s.screenX) && SideOk(s.screenY) && SideOk(s.windowX) && SideOk(s.windowY) &&
          SideOk(s.lastWindowX) && SideOk(s.lastWindowY) && s.maxPlane >= 1 &&
          s.maxPlane <= kMaxPlanes && s.maxFlipPlane >= 0 && s.maxFlipPlane <= kMaxPlanes;
+}
+
+// The planes, the window image that frames go to, and the picture pack.
+bool CreateFrameSurfaces() {
+  ShellState& s = Shell();
+  if (!graphics::CreatePlanes(graphics::ReadPlaneConfig())) return false;
+  platform::Display* display = s.display;
+  graphics::SetFrameSink([display](const uint8_t* pixels, int width, int height, int stride) {
+    display->SubmitFrame(pixels, width, height, stride);
+  });
+  archive::PackArchive& pack = archive::Archive().picturePack;
+  archive::OpenPack(pack, s.paths.picture + s.pictureClass + ".idx",
+                    s.paths.picture + s.pictureClass + ".pak");
+  if (pack.dataFile < 0) {
+    ReportError("无法读取ＣＧ封包文件");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,12 +113,12 @@ bool CreateMainWindow() {
   // The game screen plus the frame, centred on the desktop.
   s.display->SetBordered(true);
   CentreWindow();
+  if (!CreateFrameSurfaces()) return false;
 
   s.display->ShowCursor(true);
   s.display->Raise();
   // Created windows come to the front, with the keyboard.
   StoreShared(s.keyboardFocus, uint8_t{1});
-  // The planes, the display surfaces and the picture pack come with the graphics subsystem.
   return true;
 }
 

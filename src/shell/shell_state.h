@@ -25,7 +25,8 @@ struct ShellState {
   int32_t maxPlane = 40, maxFlipPlane = 2;
 
   StartPaths paths;
-  std::string windowTitle;  // GBK, as the INI gives it
+  std::string windowTitle;   // GBK, as the INI gives it
+  std::string pictureClass;  // "CGClassName": the picture pack's base name
 
   // 1 while the input thread is to run; the input thread sets it back to 1 as its last act.
   uint8_t runFlag = 0;
@@ -38,10 +39,8 @@ struct ShellState {
   uint8_t liveKeys[256] = {};
   uint8_t keyboardFocus = 0;
 
-  // Frame-tick holds: while any is non-zero the input thread composes nothing. The first two are
-  // the script system variables :AutoIntLayer and :IntLayerStop.
-  int32_t autoIntLayer = 0;
-  uint8_t intLayerStop = 0;
+  // The screens' frame-tick hold (the scripts' two are in the script game state): while set, the
+  // input thread composes nothing.
   uint8_t screenDrawHold = 0;
   // Set for each movie frame received, cleared by every tick.
   uint8_t movieTick = 0;

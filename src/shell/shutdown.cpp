@@ -22,6 +22,8 @@ int RunShutdown() {
   StoreShared(s.activeFlag, int32_t{0});
   sound::StopSound();
   script::WaitThreadsAtExit();
+  // Nothing may draw into the planes once they are gone.
+  graphics::Graphics().drawingSuspended.store(1);
   graphics::ReleasePlanes();
   // The global save is written here once the save subsystem exists.
   platform::SleepMs(1000);

@@ -17,9 +17,12 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/processor.h"
+#include "script/engine_state.h"
+#include "script/hooks.h"
 #include "script/script_system.h"
-#include "script/system_variables.h"
+#include "script/window_messages.h"
 #include "shell/config.h"
+#include "shell/cursors.h"
 #include "shell/input_thread.h"
 #include "shell/locks.h"
 #include "shell/main_window.h"
@@ -102,11 +105,17 @@ bool LoadInputScript(const std::string& path, std::optional<platform::InputScrip
   return true;
 }
 
-// The frame-tick holds that scripts set are the shell's own fields.
-void BindFrameTickHolds() {
-  ShellState& shell = Shell();
-  script::BindSystemVariable(":AutoIntLayer", &shell.autoIntLayer);
-  script::BindSystemVariable(":IntLayerStop", &shell.intLayerStop);
+// What the window and the composer need of the script system, and the other way round.
+void ConnectScriptSystem() {
+  script::SetWindowMessageHandler(&HandleWindowMessage);
+  script::GameSwitches& switches = script::State().game.switches;
+  Window().input.bound = {&switches.skipFlg, &switches.autoFlg, &switches.sceneFlg,
+                          &switches.superSkipFlg};
+  auto quitRequested = [] { return script::State().quit.load(); };
+  Window().hooks.quitRequested = quitRequested;
+  graphics::Graphics().hooks.quitRequested = quitRequested;
+  // The class cursor is set as the script system starts, by the cursor kind in force.
+  script::AddHook(script::Hook::kScriptStart, [] { SetClassCursor(); });
 }
 
 bool StartScripts(const StartSettings& settings) {
@@ -151,6 +160,7 @@ int RunEngine(const Options& options) {
   shell.paths.script = AsFolder(settings.scriptFolder);
   shell.paths.picture = AsFolder(settings.cgFolder);
   shell.paths.sound = AsFolder(settings.waveFolder);
+  shell.pictureClass = settings.cgClass;
 
   std::optional<platform::InputScript> input;
   if (!options.inputFile.empty() && !LoadInputScript(options.inputFile, &input)) return 0;
@@ -166,7 +176,7 @@ int RunEngine(const Options& options) {
   // Step 14.
   StoreShared(shell.activeFlag, int32_t{1});
   // Step 15.
-  BindFrameTickHolds();
+  ConnectScriptSystem();
   if (!StartScripts(settings)) {
     ReportError("プライマリスクリプトファイルが読み込めませんでした");
     return 0;

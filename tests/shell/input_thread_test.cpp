@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/key_codes.h"
+#include "script/engine_state.h"
 #include "shell/shell_state.h"
 
 namespace nivar {
@@ -59,9 +60,10 @@ TEST_F(InputThreadPassTest, TicksGoOnAcrossTheClockWrap) {
 TEST_F(InputThreadPassTest, HoldsStopCompositionButStillClearTheMovieTick) {
   for (int hold = 0; hold < 3; ++hold) {
     Shell() = ShellState{};
-    if (hold == 0) Shell().autoIntLayer = 1;
-    if (hold == 1) Shell().intLayerStop = 1;
-    if (hold == 2) Shell().screenDrawHold = 1;
+    script::GameSwitches& switches = script::State().game.switches;
+    switches.autoIntLayer = hold == 0;
+    switches.intLayerStop = hold == 1;
+    Shell().screenDrawHold = hold == 2;
     Shell().movieTick = 1;
     EXPECT_EQ(FramesOver(200), 0) << hold;
     EXPECT_EQ(Shell().movieTick, 0) << hold;

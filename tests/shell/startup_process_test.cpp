@@ -107,6 +107,7 @@ TEST_F(EngineProcess, SubsystemsThatCannotStartEndTheProgram) {
     std::string logged;
   } cases[] = {
       {"no sound pack", "WAVE/WAVEPACK.idx", "\t无法读取Wave封包文件\r\n"},
+      {"no picture pack", "CG/CGPACK.pak", "\t无法读取ＣＧ封包文件\r\n"},
       {"no primary script", "", "\tプライマリスクリプトファイルが読み込めませんでした\r\n"},
   };
   for (const Case& c : cases) {

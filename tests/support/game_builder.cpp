@@ -40,6 +40,35 @@ std::string SquareWave(int samples) {
   return wave + data;
 }
 
+std::string SolidBitmap(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+  int rowBytes = (width * 3 + 3) & ~3;
+  uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
+  std::string bmp = "BM";
+  Put32(bmp, 54 + pixelBytes);
+  Put32(bmp, 0);
+  Put32(bmp, 54);
+  Put32(bmp, 40);
+  Put32(bmp, static_cast<uint32_t>(width));
+  Put32(bmp, static_cast<uint32_t>(height));
+  Put16(bmp, 1);
+  Put16(bmp, 24);
+  Put32(bmp, 0);
+  Put32(bmp, pixelBytes);
+  Put32(bmp, 2835);
+  Put32(bmp, 2835);
+  Put32(bmp, 0);
+  Put32(bmp, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bmp.push_back(static_cast<char>(blue));
+      bmp.push_back(static_cast<char>(green));
+      bmp.push_back(static_cast<char>(red));
+    }
+    bmp.append(static_cast<size_t>(rowBytes - width * 3), '\0');
+  }
+  return bmp;
+}
+
 void WriteGame(const std::string& dir, const GameSpec& spec) {
   WriteFile(dir + "/NIVAR.INI", spec.ini);
   PackBuilder scripts;
@@ -58,6 +87,10 @@ void WriteGame(const std::string& dir, const GameSpec& spec) {
   }
   WriteFile(dir + "/Script/.keep", "");
   scripts.Write(dir + "/Script/SCPACK");
+  PackBuilder pictures;
+  for (const auto& [name, bytes] : spec.pictures) pictures.Add(name, bytes);
+  WriteFile(dir + "/CG/.keep", "");
+  pictures.Write(dir + "/CG/CGPACK");
   WriteFile(dir + "/WAVE/.keep", "");
   PackBuilder sounds;
   sounds.Add("beep.wav", SquareWave(4410));

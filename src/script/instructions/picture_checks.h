@@ -28,7 +28,4 @@ inline bool CheckChild(const char* instruction, int64_t n) {
   return false;
 }
 
-// The frame-tick holds of the script variables and of the screens.
-bool FrameTickHeld();
-
 }  // namespace nivar::script::picture

@@ -6,6 +6,7 @@
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "script/engine_state.h"
+#include "script/frame_holds.h"
 #include "script/hooks.h"
 #include "script/instruction_table.h"
 #include "script/instructions/picture_checks.h"
@@ -23,7 +24,7 @@ Step Compose(Interp&, const Args& a) {
   if (!CheckPlane("Compose", plane)) return Step::kNext;
   if (a.Int(1) == 1)
     graphics::ComposeFrame(plane, 1);
-  else if (picture::FrameTickHeld())
+  else if (FrameTickHeld())
     graphics::ComposeFrame(plane, 0);
   Graphics().periodicTarget = plane;
   return Step::kNext;
@@ -32,7 +33,7 @@ Step Compose(Interp&, const Args& a) {
 Step Present(Interp&, const Args&) {
   const int32_t superSkip =
       std::atomic_ref<int32_t>(State().game.switches.superSkipFlg).load(std::memory_order_relaxed);
-  if (picture::FrameTickHeld() && superSkip == 0) {
+  if (FrameTickHeld() && superSkip == 0) {
     const graphics::PlaneConfig& c = Graphics().config;
     graphics::PresentFrame(0, 0, c.screenWidth, c.screenHeight, 0);
   }

@@ -16,15 +16,6 @@
 
 namespace nivar::script {
 
-bool picture::FrameTickHeld() {
-  GameSwitches& s = State().game.switches;
-  ShellState& shell = Shell();
-  return std::atomic_ref<int32_t>(s.autoIntLayer).load(std::memory_order_relaxed) != 0 ||
-         std::atomic_ref<uint8_t>(s.intLayerStop).load(std::memory_order_relaxed) != 0 ||
-         LoadShared(shell.autoIntLayer) != 0 || LoadShared(shell.intLayerStop) != 0 ||
-         LoadShared(shell.screenDrawHold) != 0;
-}
-
 namespace {
 
 using graphics::Graphics;
