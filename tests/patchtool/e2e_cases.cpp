@@ -383,6 +383,22 @@ void DeclinedWithoutTerminal(CaseContext& context) {
   context.Expect(!Exists(game.files.idxPath + ".bak"), "declined: no backup");
 }
 
+void ConfirmedOnTerminal(CaseContext& context) {
+  Game game = MakeGame(context.root + "/game");
+  std::vector<uint8_t> pak = ReadBytes(game.files.pakPath);
+  std::vector<std::string> command = context.command;
+  ProcessResult declined = RunOnTerminal(command, game.files.folder, "n\n");
+  context.Expect(
+      declined.exitCode == 2 && declined.out.find("确认执行图片汉化吗？") != std::string::npos,
+      "answering no declines: " + ResultText(declined));
+  ExpectPristine(context, game, pak, "answered no");
+  ProcessResult confirmed = RunOnTerminal(command, game.files.folder, " Yes\n");
+  context.Expect(
+      confirmed.exitCode == 0 && confirmed.out.find("图片汉化完成。") != std::string::npos,
+      "answering yes applies and says so: " + ResultText(confirmed));
+  ExpectPatched(context, game, "answered yes");
+}
+
 void GameRunning(CaseContext& context) {
   Game game = MakeGame(context.root + "/game");
   ExpectRun(context, {"-f"}, game.files.folder, 0, "apply");
@@ -450,6 +466,7 @@ const std::vector<EndToEndCase>& EndToEndCases() {
       {"StaleLengthFile", false, StaleLengthFile},
       {"QuietAndLoudErrors", true, QuietAndLoudErrors},
       {"DeclinedWithoutTerminal", true, DeclinedWithoutTerminal},
+      {"ConfirmedOnTerminal", true, ConfirmedOnTerminal},
       {"GameRunning", true, GameRunning},
   };
   return cases;

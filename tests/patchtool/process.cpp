@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,33 @@ ProcessResult RunProcess(const std::vector<std::string>& command, const std::str
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   result.out = Slurp(out);
   result.err = Slurp(err);
+  return result;
+}
+
+ProcessResult RunOnTerminal(const std::vector<std::string>& command, const std::string& folder,
+                            const std::string& input) {
+  std::fflush(nullptr);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  ProcessResult result;
+  if (child < 0) return result;
+  if (write(terminal, input.data(), input.size()) < 0) result.err = "cannot type";
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(terminal, buffer, sizeof buffer)) > 0)
+    result.out.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }
 

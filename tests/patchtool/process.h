@@ -15,4 +15,9 @@ struct ProcessResult {
 // Runs `command` in `folder` with standard input from /dev/null.
 ProcessResult RunProcess(const std::vector<std::string>& command, const std::string& folder);
 
+// Runs `command` in `folder` on a terminal of its own, typing `input`; `out` is all the terminal
+// showed.
+ProcessResult RunOnTerminal(const std::vector<std::string>& command, const std::string& folder,
+                            const std::string& input);
+
 }  // namespace nivar::patchtool::testing
