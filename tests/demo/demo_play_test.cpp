@@ -1,0 +1,284 @@
+// The demo game played headless by the built engine: the script trace it writes and the frames it
+// shows, from the logo through the title to the first scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "png_frame.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::Rgb;
+using testing::RgbFrame;
+
+// `line` becomes the first key of the first [section]; the engine reads no later copy of a section.
+std::string InsertKey(const std::string& ini, const std::string& section, const std::string& line) {
+  const std::string eol = ini.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const size_t header = ini.find("[" + section + "]");
+  if (header == std::string::npos) return ini + eol + "[" + section + "]" + eol + line + eol;
+  const size_t end = ini.find('\n', header);
+  const size_t at = end == std::string::npos ? ini.size() : end + 1;
+  std::string out = ini.substr(0, at);
+  if (end == std::string::npos) out += eol;
+  return out + line + eol + ini.substr(at);
+}
+
+// Lines of a text file, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
+}
+
+class DemoPlay : public ::testing::Test {
+ protected:
+  // Plays a copy of the built demo with the script trace on and reports written to ErrorLog.txt.
+  testing::ProcessResult Play(int quitAfterMs) {
+    fs::copy(NIVAR_DEMO_GAME_DIR, game_.path(), fs::copy_options::recursive);
+    std::string ini = ReadFile(game_ / "NIVAR.INI");
+    ini = InsertKey(ini, "WindowState", "EnableDebugMode1=2718");
+    ini = InsertKey(ini, "SystemState", "ErrorLog=1");
+    testing::WriteFile(game_ / "NIVAR.INI", ini);
+    testing::ProcessOptions options;
+    options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
+                   {"XDG_CONFIG_HOME", home_ / "config"},
+                   {"XDG_DOCUMENTS_DIR", home_ / "documents"}};
+    return testing::RunProcess(testing::BuiltProgram("nivar"),
+                               {game_.path(), "--headless", "--dump-frames", game_ / "frames",
+                                "--quit-after", std::to_string(quitAfterMs)},
+                               options);
+  }
+
+  std::string Trace(const std::string& file) { return ReadFile(game_ / file); }
+
+  // The dumped frames in the order they were shown.
+  std::vector<RgbFrame> Frames() {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(game_ / "frames"))
+      paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<RgbFrame> frames(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+      std::string error;
+      EXPECT_TRUE(testing::ReadPngFrame(paths[i], &frames[i], &error)) << error;
+    }
+    return frames;
+  }
+
+  testing::TempDir game_, runtime_, home_;
+};
+
+// A line of the trace holds `marker` (the time stamp and tabs in front vary).
+size_t FindLine(const std::vector<std::string>& lines, const std::string& marker, size_t from) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(marker) != std::string::npos) return i;
+  return std::string::npos;
+}
+
+TEST_F(DemoPlay, TraceFollowsTheOpeningLogic) {
+  const testing::ProcessResult r = Play(4000);
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
+
+  // Thread 0's own file, in the order the script runs.
+  const std::vector<std::string> thread0 = Lines(Trace("ThreadNo0.txt"));
+  const char* steps[] = {
+      "ThreadNo 00\tScriptFile ++++IniScriptPri.dat++++",
+      "ThreadNo 00 START",
+      "ThreadNo 00\t剧本标签　[Start]通过",
+      "ThreadNo 00\t数值计算\t@Boots = @Boots,1,+\t结果 @Boots = 1",
+      "ThreadNo 00\t指令编号080\t参数(1,\"Ticker.dat\")",
+      "ThreadNo 00\t数值计算\t_Total = _Total,_i,+\t结果 _Total = 55",
+      "ThreadNo 00\t指令编号042\t参数(\"Describe\",\"Library.dat\")",
+      "ThreadNo 00\tScriptFile ++++Library.dat++++",
+      "ThreadNo 00\t剧本标签　[Describe]通过",
+      "ThreadNo 00\t指令编号043\t参数()",
+      "ThreadNo 00\tScriptFile ++++IniScriptPri.dat++++",
+      "ThreadNo 00\t指令编号120\t参数(if(_Total,55,=)",
+      "ThreadNo 00\t↑条件判断结果　[真]",
+      "ThreadNo 00\t指令编号048\t参数(0,200)",
+      "ThreadNo 00\t指令编号081\t参数(1)",
+      "ThreadNo 00\t指令编号042\t参数(\"Opening\",\"Scenes.dat\")",
+  };
+  size_t at = 0;
+  for (const char* step : steps) {
+    const size_t found = FindLine(thread0, step, at);
+    ASSERT_NE(found, std::string::npos) << "missing after line " << at << ": " << step;
+    at = found + 1;
+  }
+  // The loop adds 1 to 10 in turn before the library call.
+  EXPECT_NE(FindLine(thread0, "结果 _Total = 45", 0), std::string::npos);
+  EXPECT_EQ(FindLine(thread0, "结果 _Total = 66", 0), std::string::npos);
+
+  // Thread 1 was started by thread 0 and counts in its own file.
+  const std::vector<std::string> thread1 = Lines(Trace("ThreadNo1.txt"));
+  EXPECT_NE(FindLine(thread1, "ThreadNo 01\tScriptFile ++++Ticker.dat++++", 0), std::string::npos);
+  EXPECT_NE(FindLine(thread1, "ThreadNo 01 START", 0), std::string::npos);
+  EXPECT_NE(FindLine(thread1, "结果 _Ticks = 2", 0), std::string::npos);
+
+  // The common file holds every line of both threads, each thread's in its own order.
+  const std::vector<std::string> all = Lines(Trace("ThreadALL.txt"));
+  for (const auto* own : {&thread0, &thread1}) {
+    size_t next = 0;
+    for (const std::string& line : *own) {
+      if (line.empty()) continue;
+      const auto it = std::find(all.begin() + long(next), all.end(), line);
+      ASSERT_NE(it, all.end()) << "not in ThreadALL.txt in order: " << line;
+      next = size_t(it - all.begin()) + 1;
+    }
+  }
+}
+
+// Colours fixed by demo/pictures.txt, at screen positions fixed by demo/scripts/Scenes.txt.
+constexpr Rgb kBlack{0x00, 0x00, 0x00};
+constexpr Rgb kLogoRed{0xe0, 0x40, 0x30};
+constexpr Rgb kLogoWhite{0xf0, 0xf0, 0xf0};
+constexpr Rgb kLetter{0xf8, 0xf8, 0xf8};
+constexpr Rgb kMoon{0xff, 0xf0, 0xc0};
+constexpr Rgb kPlate{0x20, 0x30, 0x60};
+constexpr Rgb kFloor{0x6a, 0x4a, 0x30};
+constexpr Rgb kGlass{0x87, 0xc0, 0xe8};
+constexpr Rgb kRedBody{0xc0, 0x30, 0x40};
+constexpr Rgb kRedBodyInverted{0x3f, 0xcf, 0xbf};
+constexpr Rgb kBlueBody{0x30, 0x50, 0xc0};
+constexpr Rgb kBadgeGold{0xff, 0xd7, 0x00};
+constexpr Rgb kBadgeWhite{0xff, 0xff, 0xff};
+
+struct Sample {
+  int x, y;
+  Rgb colour;
+};
+
+struct Look {
+  const char* name;
+  std::vector<Sample> samples;
+};
+
+bool Shows(const RgbFrame& f, const Look& look) {
+  return std::all_of(look.samples.begin(), look.samples.end(),
+                     [&](const Sample& s) { return f.At(s.x, s.y) == s.colour; });
+}
+
+// The logo layer sits at (160, 160); the ring's right side is at (298, 240), its hole at
+// (270, 240). The first character's layer is at (100, 110), the second's enters at x 500 and stops
+// at x 400; both bodies span x 40 to 160 of their 200-pixel pictures.
+const Look kLogo{
+    "logo", {{298, 240, kLogoRed}, {395, 220, kLogoWhite}, {270, 240, kBlack}, {20, 20, kBlack}}};
+const Look kTitle{"title",
+                  {{560, 70, kMoon}, {200, 220, kLetter}, {50, 200, kLetter}, {320, 380, kPlate}}};
+const std::vector<Sample> kRoomWithFirstCharacter = {
+    {40, 450, kFloor},       {300, 60, kGlass},      {200, 410, kRedBody},
+    {200, 314, kBadgeWhite}, {217, 314, kBadgeGold},
+};
+Look SceneWith(const char* name, std::vector<Sample> more) {
+  Look look{name, kRoomWithFirstCharacter};
+  look.samples.insert(look.samples.end(), more.begin(), more.end());
+  return look;
+}
+// The second character's body starts 40 pixels into its picture: at x 540 when it enters, at
+// x 440 when it stops.
+const Look kSceneEntering =
+    SceneWith("scene, second character entering",
+              {{530, 410, kFloor}, {545, 410, kBlueBody}, {200, 260, kRedBody}});
+const Look kSceneArrived =
+    SceneWith("scene, second character arrived",
+              {{445, 410, kBlueBody}, {570, 410, kFloor}, {200, 260, kRedBody}});
+const Look kSceneInverted =
+    SceneWith("scene, upper body inverted",
+              {{445, 410, kBlueBody}, {570, 410, kFloor}, {200, 260, kRedBodyInverted}});
+
+// Index of the first frame at or after `from` that shows `look`; frames.size() when none does.
+size_t FirstShowing(const std::vector<RgbFrame>& frames, const Look& look, size_t from = 0) {
+  for (size_t i = from; i < frames.size(); ++i)
+    if (Shows(frames[i], look)) return i;
+  return frames.size();
+}
+
+// The left edge of the second character's body on row 410: the first body-blue pixel from x 330.
+int BlueBodyLeft(const RgbFrame& f) {
+  for (int x = 330; x < f.width; ++x)
+    if (f.At(x, 410) == kBlueBody) return x;
+  return -1;
+}
+
+TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
+  const testing::ProcessResult r = Play(11000);
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
+  // The whole show ran before the quit: the call into the scenes returned.
+  const std::vector<std::string> thread0 = Lines(Trace("ThreadNo0.txt"));
+  const size_t call = FindLine(thread0, "参数(\"Opening\",\"Scenes.dat\")", 0);
+  ASSERT_NE(call, std::string::npos);
+  ASSERT_NE(FindLine(thread0, "剧本标签　[Idle]通过", call), std::string::npos)
+      << "the scenes did not finish before the quit";
+
+  const std::vector<RgbFrame> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  for (const RgbFrame& f : frames) {
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 480);
+  }
+
+  // Each step shows in turn, never out of order.
+  size_t previous = 0;
+  for (const Look* look : {&kLogo, &kTitle, &kSceneEntering, &kSceneArrived, &kSceneInverted}) {
+    const size_t at = FirstShowing(frames, *look, previous);
+    ASSERT_LT(at, frames.size()) << look->name << " not shown after frame " << previous;
+    EXPECT_EQ(FirstShowing(frames, *look), at) << look->name << " shown too early";
+    previous = at;
+  }
+  // The flash ends: the last frame is the arrived scene again.
+  EXPECT_TRUE(Shows(frames.back(), kSceneArrived));
+
+  // The logo fades in: the ring's red grows over black in steps before it is solid.
+  const size_t logo = FirstShowing(frames, kLogo);
+  std::vector<int> ringRed;
+  for (size_t i = 0; i <= logo; ++i) ringRed.push_back(frames[i].At(298, 240).r);
+  ringRed.erase(ringRed.begin(),
+                std::find_if(ringRed.begin(), ringRed.end(), [](int red) { return red != 0; }));
+  ASSERT_GE(ringRed.size(), 2u) << "the logo appeared at once";
+  EXPECT_TRUE(std::is_sorted(ringRed.begin(), ringRed.end()));
+  EXPECT_GT(ringRed.front(), 0);
+  EXPECT_LT(ringRed.front(), kLogoRed.r);
+  EXPECT_EQ(ringRed.back(), kLogoRed.r);
+
+  // The second character walks in 20 pixels a step, each step a frame of its own drawn by the
+  // frame tick.
+  const size_t entering = FirstShowing(frames, kSceneEntering);
+  const size_t arrived = FirstShowing(frames, kSceneArrived);
+  std::vector<int> lefts;
+  for (size_t i = entering; i <= arrived; ++i) {
+    const int left = BlueBodyLeft(frames[i]);
+    if (lefts.empty() || lefts.back() != left) lefts.push_back(left);
+  }
+  EXPECT_EQ(lefts, (std::vector<int>{540, 520, 500, 480, 460, 440}));
+
+  // The characters' soft edges let the floor show through: the mask byte 0x60 of the band around
+  // the first character's body blends its red over the floor.
+  const Rgb edge = frames[arrived].At(136, 410);
+  auto blend = [](int under, int over) { return (under * (255 - 0x60) + over * 0x60) / 255; };
+  const Rgb want{uint8_t(blend(kFloor.r, kRedBody.r)), uint8_t(blend(kFloor.g, kRedBody.g)),
+                 uint8_t(blend(kFloor.b, kRedBody.b))};
+  EXPECT_NEAR(edge.r, want.r, 1);
+  EXPECT_NEAR(edge.g, want.g, 1);
+  EXPECT_NEAR(edge.b, want.b, 1);
+}
+
+}  // namespace
+}  // namespace nivar
