@@ -6,6 +6,8 @@
 #include "graphics/plane.h"
 #include "platform/main_calls.h"
 #include "shell/shell_state.h"
+#include "support/game_builder.h"
+#include "support/pack_builder.h"
 
 namespace nivar::testing {
 
@@ -29,6 +31,9 @@ void WindowTest::TearDown() {
 bool WindowTest::Open(const std::string& windowState, const std::string& more,
                       platform::HeadlessSetup setup) {
   WriteFile(dir_ / "NIVAR.INI", "[WindowState]\n" + windowState + "\n" + more);
+  // The window opens the picture pack as it is made.
+  PackBuilder().Add("black.bmp", SolidBitmap(8, 8, 0, 0, 0)).Write(dir_ / "CGPACK");
+  Shell().pictureClass = "CGPACK";
   display_ = platform::MakeHeadlessDisplay(std::move(setup));
   Shell().display = display_.get();
   if (!CreateMainWindow()) return false;
