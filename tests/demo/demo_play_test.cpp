@@ -280,5 +280,30 @@ TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
   EXPECT_NEAR(edge.b, want.b, 1);
 }
 
+// Every picture of the demo's list is in the picture pack under its own name, and nothing else is.
+TEST(DemoPictures, PackHoldsExactlyTheListedPictures) {
+  std::vector<std::string> listed;
+  for (const std::string& line :
+       Lines(ReadFile(std::string(NIVAR_SOURCE_DIR) + "/demo/pictures.txt"))) {
+    if (line.empty() || line[0] == '#') continue;
+    listed.push_back(line.substr(0, line.find_first_of(" \t")));
+  }
+  ASSERT_FALSE(listed.empty());
+
+  const std::string pack = std::string(NIVAR_DEMO_GAME_DIR) + "/CG/CGPACK";
+  const testing::ProcessResult verify =
+      testing::RunProcess(testing::BuiltProgram("nivar-pack"), {"verify", pack});
+  EXPECT_EQ(verify.exitCode, 0) << verify.output;
+  const testing::ProcessResult list =
+      testing::RunProcess(testing::BuiltProgram("nivar-pack"), {"list", pack});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  std::vector<std::string> packed;
+  for (const std::string& line : Lines(list.output))
+    packed.push_back(line.substr(0, line.find('\t')));
+  std::sort(listed.begin(), listed.end());
+  std::sort(packed.begin(), packed.end());
+  EXPECT_EQ(packed, listed);
+}
+
 }  // namespace
 }  // namespace nivar
