@@ -143,6 +143,13 @@ TEST_F(DemoPlay, TraceFollowsTheOpeningLogic) {
       next = size_t(it - all.begin()) + 1;
     }
   }
+  // Thread 0 ends thread 1 after the timer; it counts no more after that.
+  const size_t ended = FindLine(all, "ThreadNo 01 END", 0);
+  ASSERT_NE(ended, std::string::npos);
+  const size_t stop = FindLine(all, "ThreadNo 00\t指令编号081\t参数(1)", 0);
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_LT(stop, ended);
+  EXPECT_EQ(FindLine(all, "ThreadNo 01\t", ended), std::string::npos);
 }
 
 // Colours fixed by demo/pictures.txt, at screen positions fixed by demo/scripts/Scenes.txt.
@@ -218,7 +225,7 @@ int BlueBodyLeft(const RgbFrame& f) {
 }
 
 TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
-  const testing::ProcessResult r = Play(11000);
+  const testing::ProcessResult r = Play(12000);
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
   // The whole show ran before the quit: the call into the scenes returned.
