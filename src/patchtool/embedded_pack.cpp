@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/pack_format.h"
+
 namespace nivar::patchtool {
 namespace {
 
@@ -128,17 +130,12 @@ std::string BaseName(std::string_view name) {
 bool IsPictureName(std::string_view baseName) {
   size_t dot = baseName.rfind('.');
   if (dot == std::string_view::npos) return false;
-  std::string extension = FoldName(baseName.substr(dot));
-  // ".bmp" too: the engine reads both kinds, and our own pictures are plain bitmaps.
-  return extension == ".gr" || extension == ".bmp";
+  return FoldName(baseName.substr(dot)) == ".gr";
 }
 
 std::string FoldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
+  // As the engine folds names, so both programs agree on which entries are the same.
+  return archive::AnsiLower(name);
 }
 
 std::string QuoteBytes(std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include "e2e_cases.h"
 #include "game_fixture.h"
+#include "graphics/gr_format.h"
 #include "patchtool/patch_index.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ TEST(ShippedPatchTool, ReplacesTheDemoPicturesAndRevertsThem) {
   std::vector<uint8_t> title = PatternBytes(921654, 1);
   std::vector<uint8_t> room = PatternBytes(921654, 2);
   GameFiles game =
-      WriteGame(dir.path(), {{"title.bmp", title}, {"bg_room.bmp", room}, {"other.bmp", title}});
+      WriteGame(dir.path(), {{"title.gr", title}, {"bg_room.gr", room}, {"other.gr", title}});
   std::vector<uint8_t> idx = ReadBytes(game.idxPath);
   std::vector<uint8_t> pak = ReadBytes(game.pakPath);
   std::string tool = std::string(NIVAR_BIN_DIR) + "/orsa42_img_update";
@@ -45,13 +46,20 @@ TEST(ShippedPatchTool, ReplacesTheDemoPicturesAndRevertsThem) {
       parseEntries(DecryptIndex(ReadBytes(game.idxPath), archive::DefaultIndexKey()));
   ASSERT_EQ(records.size(), 3u);
   for (const entry& record : records) {
-    bool replaced = record.name != "other.bmp";
+    bool replaced = record.name != "other.gr";
     EXPECT_EQ(record.offset - archive::kDataOffsetBias >= pak.size(), replaced) << record.name;
   }
+  // The new data is a picture the engine decodes.
   std::vector<uint8_t> patched = ReadBytes(game.pakPath);
   uint64_t at = records[0].offset - archive::kDataOffsetBias;
-  EXPECT_EQ(patched[at], 'B');
-  EXPECT_EQ(patched[at + 1], 'M');
+  std::vector<uint8_t> picture(patched.begin() + static_cast<std::ptrdiff_t>(at),
+                               patched.begin() + static_cast<std::ptrdiff_t>(at + records[0].size));
+  std::vector<uint8_t> bitmap(4'000'000);
+  int64_t decoded = graphics::DecodeGrBytes(picture.data(), picture.size(), bitmap.data(),
+                                            bitmap.size(), graphics::DefaultGrKeys());
+  ASSERT_GT(decoded, 2);
+  EXPECT_EQ(bitmap[0], 'B');
+  EXPECT_EQ(bitmap[1], 'M');
 
   ProcessResult revert = RunProcess({tool, "-u", "-f"}, dir.path());
   ASSERT_EQ(revert.exitCode, 0) << revert.err;

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
             "folder parts and upper-case extension",
             Blob({Good("sub\\UI/SAVE.GR", "s"), Good("x/y.gr/", "y"), Good("art/cover.bmp", "c")}),
             "",
-            {{"SAVE.GR", Text("s")}, {"y.gr", Text("y")}, {"cover.bmp", Text("c")}}},
+            {{"SAVE.GR", Text("s")}, {"y.gr", Text("y")}}},
         BlobCase{"empty name, bare folder and non-pictures are skipped unread",
                  Blob({{"", 5, Text("junk")},
                        {"dir/", 5, Text("junk")},
