@@ -134,6 +134,11 @@ TEST(DemoScriptsTest, RunOnThreadZero) {
     ASSERT_TRUE(CompileScript(source, options, &out, &error)) << error;
     testing::WriteFile(env.path() + "/Script/" + name + ".dat", out.file);
   }
+  // The pictures the demo shows next need the graphics subsystem; here that call only returns.
+  CompiledScript scenes;
+  std::string error;
+  ASSERT_TRUE(CompileScript("$Opening\n43()\n", CompileOptions{}, &scenes, &error)) << error;
+  testing::WriteFile(env.path() + "/Script/Scenes.dat", scenes.file);
   ASSERT_TRUE(script::StartScriptSystem({}, "", ""));
   std::string text;
   bool done = false;
