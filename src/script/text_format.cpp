@@ -96,14 +96,14 @@ std::string FormatText(std::string_view f, std::span<const FormatValue> values, 
       continue;
     }
     const int32_t n = v.isText ? ParseDecimal(v.text) : v.number;
-    // The spec handed to the C library is built here from checked parts and one int.
-    std::string spec = "%" + flags + std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
-    spec += conv;
+    // The conversion handed to the C library is built here from checked parts and one int.
+    std::string conversion = "%" + flags + std::to_string(width);
+    if (precision >= 0) conversion += "." + std::to_string(precision);
+    conversion += conv;
     char buffer[kFieldMax * 2 + 64];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int len = std::snprintf(buffer, sizeof buffer, spec.c_str(), n);
+    const int len = std::snprintf(buffer, sizeof buffer, conversion.c_str(), n);
 #pragma GCC diagnostic pop
     if (len > 0)
       out.append(buffer, static_cast<size_t>(len) < sizeof buffer ? len : sizeof buffer - 1);

@@ -49,10 +49,10 @@ class PictureToolTest : public GraphicsTest {};
 
 // The tool's output, decoded by the engine, gives the pixels the description draws.
 TEST_F(PictureToolTest, GrOutputLoadsInTheEngine) {
-  const std::string spec = "16x12; hgrad #000000 #ffffff; rect 2 2 5 5 #c08040a0";
+  const std::string description = "16x12; hgrad #000000 #ffffff; rect 2 2 5 5 #c08040a0";
   Image want;
   std::string error;
-  ASSERT_TRUE(picture::GeneratePicture(spec, &want, &error));
+  ASSERT_TRUE(picture::GeneratePicture(description, &want, &error));
   const std::string tool = nivar::testing::BuiltProgram("nivar-picture");
   std::filesystem::create_directories(dir_ / "CG");
   struct Case {
@@ -64,7 +64,7 @@ TEST_F(PictureToolTest, GrOutputLoadsInTheEngine) {
                         {"CG/p24.gr", {"--bits", "24"}, false},
                         {"CG/q32.bmp", {}, true}};
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"gen", spec, dir_ / c.file};
+    std::vector<std::string> args = {"gen", description, dir_ / c.file};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto result = nivar::testing::RunProcess(tool, args);
     ASSERT_EQ(result.exitCode, 0) << result.output;
