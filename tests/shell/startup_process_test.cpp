@@ -112,9 +112,9 @@ TEST_F(EngineProcess, SubsystemsThatCannotStartEndTheProgram) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    testing::GameSpec spec{"[SystemState]\nErrorLog=1\n"};
-    if (*c.remove == '\0') spec.scripts = {{"Other.dat", "$A\n86(10)\n"}};
-    testing::WriteGame(dir.path(), spec);
+    testing::GameSpec recipe{"[SystemState]\nErrorLog=1\n"};
+    if (*c.remove == '\0') recipe.scripts = {{"Other.dat", "$A\n86(10)\n"}};
+    testing::WriteGame(dir.path(), recipe);
     if (*c.remove != '\0') std::filesystem::remove(dir / c.remove);
     ProcessResult r = Run({"--quit-after", "5000"}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;

@@ -66,46 +66,46 @@ std::string Dib(const CurSpec& c) {
 
 }  // namespace
 
-std::string MakeCurFile(const CurSpec& spec) {
-  const std::string image = Dib(spec);
+std::string MakeCurFile(const CurSpec& recipe) {
+  const std::string image = Dib(recipe);
   std::string s;
   Put16(s, 0);
   Put16(s, 2);
   Put16(s, 1);
-  s.push_back(static_cast<char>(spec.width & 0xFF));
-  s.push_back(static_cast<char>(spec.height & 0xFF));
+  s.push_back(static_cast<char>(recipe.width & 0xFF));
+  s.push_back(static_cast<char>(recipe.height & 0xFF));
   s.push_back('\0');
   s.push_back('\0');
-  Put16(s, static_cast<uint32_t>(spec.hotX));
-  Put16(s, static_cast<uint32_t>(spec.hotY));
+  Put16(s, static_cast<uint32_t>(recipe.hotX));
+  Put16(s, static_cast<uint32_t>(recipe.hotY));
   Put32(s, static_cast<uint32_t>(image.size()));
   Put32(s, 22);
   return s + image;
 }
 
-std::string MakeAniFile(const AniSpec& spec) {
+std::string MakeAniFile(const AniSpec& recipe) {
   std::string header;
   Put32(header, 36);
-  Put32(header,
-        spec.declaredFrames != 0 ? spec.declaredFrames : static_cast<uint32_t>(spec.frames.size()));
-  Put32(header,
-        static_cast<uint32_t>(spec.sequence.empty() ? spec.frames.size() : spec.sequence.size()));
+  Put32(header, recipe.declaredFrames != 0 ? recipe.declaredFrames
+                                           : static_cast<uint32_t>(recipe.frames.size()));
+  Put32(header, static_cast<uint32_t>(recipe.sequence.empty() ? recipe.frames.size()
+                                                              : recipe.sequence.size()));
   for (int i = 0; i < 4; ++i) Put32(header, 0);
-  Put32(header, spec.jiffies);
-  Put32(header, spec.flags | (spec.sequence.empty() ? 0u : 2u));
+  Put32(header, recipe.jiffies);
+  Put32(header, recipe.flags | (recipe.sequence.empty() ? 0u : 2u));
   std::string body = Chunk("anih", header);
-  if (!spec.rates.empty()) {
+  if (!recipe.rates.empty()) {
     std::string rates;
-    for (uint32_t r : spec.rates) Put32(rates, r);
+    for (uint32_t r : recipe.rates) Put32(rates, r);
     body += Chunk("rate", rates);
   }
-  if (!spec.sequence.empty()) {
+  if (!recipe.sequence.empty()) {
     std::string seq;
-    for (uint32_t i : spec.sequence) Put32(seq, i);
+    for (uint32_t i : recipe.sequence) Put32(seq, i);
     body += Chunk("seq ", seq);
   }
   std::string frames = "fram";
-  for (const std::string& f : spec.frames) frames += Chunk("icon", f);
+  for (const std::string& f : recipe.frames) frames += Chunk("icon", f);
   body += Chunk("LIST", frames);
   std::string s = "RIFF";
   Put32(s, static_cast<uint32_t>(body.size() + 4));

@@ -20,7 +20,7 @@ struct CurSpec {
 };
 
 // A ".cur" file with one image.
-std::string MakeCurFile(const CurSpec& spec);
+std::string MakeCurFile(const CurSpec& recipe);
 
 struct AniSpec {
   std::vector<std::string> frames;  // ".cur" files
@@ -31,6 +31,6 @@ struct AniSpec {
   uint32_t flags = 1;               // 1: frames are icons
 };
 
-std::string MakeAniFile(const AniSpec& spec);
+std::string MakeAniFile(const AniSpec& recipe);
 
 }  // namespace nivar::testing

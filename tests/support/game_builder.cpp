@@ -69,10 +69,10 @@ std::string SolidBitmap(int width, int height, uint8_t red, uint8_t green, uint8
   return bmp;
 }
 
-void WriteGame(const std::string& dir, const GameSpec& spec) {
-  WriteFile(dir + "/NIVAR.INI", spec.ini);
+void WriteGame(const std::string& dir, const GameSpec& recipe) {
+  WriteFile(dir + "/NIVAR.INI", recipe.ini);
   PackBuilder scripts;
-  for (const auto& [name, source] : spec.scripts) {
+  for (const auto& [name, source] : recipe.scripts) {
     scripttool::CompileOptions options;
     options.scramble = true;
     options.sourceName = name;
@@ -88,7 +88,7 @@ void WriteGame(const std::string& dir, const GameSpec& spec) {
   WriteFile(dir + "/Script/.keep", "");
   scripts.Write(dir + "/Script/SCPACK");
   PackBuilder pictures;
-  for (const auto& [name, bytes] : spec.pictures) pictures.Add(name, bytes);
+  for (const auto& [name, bytes] : recipe.pictures) pictures.Add(name, bytes);
   WriteFile(dir + "/CG/.keep", "");
   pictures.Write(dir + "/CG/CGPACK");
   WriteFile(dir + "/WAVE/.keep", "");

@@ -22,7 +22,7 @@ struct GameSpec {
 };
 
 // Writes the game into `dir`; throws when a script does not compile.
-void WriteGame(const std::string& dir, const GameSpec& spec);
+void WriteGame(const std::string& dir, const GameSpec& recipe);
 
 // A mono 16-bit 44100 Hz WAVE file of `samples` samples of a square wave.
 std::string SquareWave(int samples);

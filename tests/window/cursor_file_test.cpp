@@ -45,10 +45,10 @@ CurSpec Truecolour(int w, int h, int hotX, int hotY) {
 }
 
 TEST(CursorFileTest, StaticCursorKeepsHotspotAndEveryPixel) {
-  const CurSpec spec = Truecolour(32, 32, 5, 7);
+  const CurSpec recipe = Truecolour(32, 32, 5, 7);
   CursorImage image;
   std::string error;
-  ASSERT_TRUE(Parse(MakeCurFile(spec), &image, &error)) << error;
+  ASSERT_TRUE(Parse(MakeCurFile(recipe), &image, &error)) << error;
   ASSERT_EQ(image.frames.size(), 1u);
   EXPECT_FALSE(image.animated());
   const CursorFrame& f = image.frames[0];
@@ -58,7 +58,7 @@ TEST(CursorFileTest, StaticCursorKeepsHotspotAndEveryPixel) {
   EXPECT_EQ(f.hotY, 7);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      const uint32_t v = spec.pixels[size_t(y) * 32 + size_t(x)];
+      const uint32_t v = recipe.pixels[size_t(y) * 32 + size_t(x)];
       const std::array<uint8_t, 4> want = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v),
                                            uint8_t(v >> 24)};
       ASSERT_EQ(Pixel(f, x, y), want) << x << "," << y;
@@ -84,18 +84,18 @@ TEST(CursorFileTest, MaskDecidesTransparencyWithoutAlpha) {
   const std::array<uint8_t, 4> want[4] = {
       {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 255}};
   for (const Case& c : cases) {
-    CurSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.bits = c.bits;
-    spec.palette = c.palette;
+    CurSpec recipe;
+    recipe.width = 4;
+    recipe.height = 3;
+    recipe.bits = c.bits;
+    recipe.palette = c.palette;
     for (int y = 0; y < 3; ++y) {
-      spec.pixels.insert(spec.pixels.end(), c.rowValues.begin(), c.rowValues.end());
-      spec.andMask.insert(spec.andMask.end(), {0, 0, 1, 1});
+      recipe.pixels.insert(recipe.pixels.end(), c.rowValues.begin(), c.rowValues.end());
+      recipe.andMask.insert(recipe.andMask.end(), {0, 0, 1, 1});
     }
     CursorImage image;
     std::string error;
-    ASSERT_TRUE(Parse(MakeCurFile(spec), &image, &error)) << c.name << ": " << error;
+    ASSERT_TRUE(Parse(MakeCurFile(recipe), &image, &error)) << c.name << ": " << error;
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(image.frames[0], x, y), want[x]) << c.name;
     }

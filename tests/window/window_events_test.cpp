@@ -228,11 +228,11 @@ class CursorTableTest : public testing::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    testing::CurSpec spec;
-    spec.width = spec.height = 16;
-    spec.hotX = 3;
-    spec.pixels.assign(256, 0xFF112233u);
-    const std::string cur = testing::MakeCurFile(spec);
+    testing::CurSpec recipe;
+    recipe.width = recipe.height = 16;
+    recipe.hotX = 3;
+    recipe.pixels.assign(256, 0xFF112233u);
+    const std::string cur = testing::MakeCurFile(recipe);
     testing::AniSpec ani;
     ani.frames = {cur, cur};
     std::filesystem::create_directories(dir_ / "Cursor");

@@ -48,9 +48,9 @@ Colour Mix(const Colour& a, const Colour& b, int num, int den) {
 
 }  // namespace
 
-bool GeneratePicture(std::string_view spec, graphics::Image* image, std::string* error) {
+bool GeneratePicture(std::string_view description, graphics::Image* image, std::string* error) {
   std::vector<std::vector<std::string>> steps(1);
-  std::istringstream words{std::string(spec)};
+  std::istringstream words{std::string(description)};
   for (std::string w; words >> w;) {
     const bool ends = !w.empty() && w.back() == ';';
     if (ends) w.pop_back();

@@ -12,6 +12,6 @@
 namespace nivar::picture {
 
 // False with `error` naming the bad step.
-bool GeneratePicture(std::string_view spec, graphics::Image* image, std::string* error);
+bool GeneratePicture(std::string_view description, graphics::Image* image, std::string* error);
 
 }  // namespace nivar::picture
