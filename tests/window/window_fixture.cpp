@@ -21,6 +21,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+  graphics::ReleasePlanes();
   graphics::FreePlane(graphics::Graphics().clickMap);
   graphics::Graphics().quitCounter.store(0);
   platform::SetMessageBoxes(nullptr);
