@@ -1,5 +1,5 @@
-// The one table of instructions whose families have not landed yet: pictures, planes and
-// layers; names, messages and choices; sound, movies, input and the system screens. Each entry
+// The one table of instructions whose families have not landed yet: lip sync and the message
+// window's picture; names, messages and choices; sound, movies, input and the system screens. Each entry
 // reads its arguments by its shape and does nothing. A family that implements a number registers
 // it in its own file; its entry here then gives way, and the family removes the line.
 #include "script/instruction_table.h"
@@ -12,32 +12,8 @@ Step Reserved(Interp&, const Args&) {
 }
 
 const InstructionRegistrar kReserved{{
-    {0, "PictureLoad", "ti", &Reserved, false, true, true},
-    {1, "PlaneMaskFlgSet", "ii", &Reserved, false, true, true},
-    {2, "PlaneCopy", "iiiiiiiii", &Reserved, false, true, true},
-    {3, "Present", "", &Reserved, false, true, true},
-    {4, "Transition", "itii[i", &Reserved, false, true, true},
-    {6, "PlaneInfoGet", "ivnvv", &Reserved, false, true, true},
-    {7, "ScreenOffsetSet", "iiii", &Reserved, false, true, true},
-    {8, "PlaneMaskedCopy", "iiiiiiiiii", &Reserved, false, true, true},
-    {9, "PlaneBlend", "iiiiiiiii", &Reserved, false, true, true},
     {10, "LipSyncSet", "iiiiiiiiiii", &Reserved, false, true, true},
-    {11, "RestoreRectSet", "iiii", &Reserved, false, true, true},
-    {12, "Compose", "ii", &Reserved, false, true, true},
-    {13, "LayerEffectSet", "iiiiiiiii", &Reserved, false, true, true},
-    {14, "LayerSwap", "ii", &Reserved, false, true, true},
-    {15, "LayerKindSet", "iii", &Reserved, false, true, true},
-    {16, "ChildOff", "ii", &Reserved, false, true, true},
-    {17, "ChildSet", "iiiiiiiiii", &Reserved, false, true, true},
-    {18, "LayerClear", "i", &Reserved, false, true, true},
-    {19, "LayerSet", "iiiiiiiiiiiiiiii[ii", &Reserved, false, true, true},
-    {20, "BackgroundSet", "iiiiiiiiiiiiii", &Reserved, false, true, true},
-    {21, "UserPlaneCreate", "iii", &Reserved, false, true, true},
-    {22, "UserPlaneFree", "i", &Reserved, false, true, true},
-    {23, "ScreenEffect", "iiiiiii", &Reserved, false, true, true},
     {24, "GraMsgWindowFlg", "ii[i", &Reserved, false, true, true},
-    {25, "PlaneFilter", "iiiiiiii", &Reserved, false, true, true},
-    {29, "LayerSet2", "iiiiiiiiiiiiiiiii", &Reserved, false, true, true},
     {30, "WaitClick", "i", &Reserved, false, true, true},
     {31, "MouseHitTest", "vi", &Reserved, false, true, true},
     {32, "MousePosGet", "vv", &Reserved, false, true, true},
@@ -45,10 +21,8 @@ const InstructionRegistrar kReserved{{
     {34, "MouseButtonGet", "ivvvi", &Reserved, false, true, true},
     {35, "MouseEnableCursor", "ii", &Reserved, false, true, true},
     {36, "KeyStateGet", "vi[i", &Reserved, false, true, true},
-    {37, "StarEffect", "iiiii", &Reserved, false, true, true},
     {38, "MouseClickGet", "ivvv", &Reserved, false, true, true},
     {39, "MouseMove", "iiii", &Reserved, false, true, true},
-    {49, "ThumbnailPictureSet", "it", &Reserved, false, true, true},
     {60, "MovieRelease", "i", &Reserved, false, true, true},
     {61, "MovieLoad", "tiiiiiii", &Reserved, false, true, true},
     {62, "MovieControl", "iii", &Reserved, false, true, true},
@@ -76,7 +50,6 @@ const InstructionRegistrar kReserved{{
     {112, "NameWindowLayoutSet", "iiiiiiiiiiiiiiii", &Reserved, false, true, true},
     {113, "SystemMenuPoll", "ii", &Reserved, false, true, true},
     {114, "TextDraw", "iiiiiiiiiiiit", &Reserved, false, true, true},
-    {115, "LayerHideWithWindowSet", "ii", &Reserved, false, true, true},
     {130, "MusicModeOpen", "", &Reserved, false, true, true},
     {131, "PictureModeOpen", "", &Reserved, false, true, true},
     {132, "SceneModeOpen", "i", &Reserved, false, true, true},
