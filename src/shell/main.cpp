@@ -1,6 +1,7 @@
 // nivar: plays the game in the given folder.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(nivar::kUsage, stdout);
     return 0;
+  }
+  // Paths on the command line are meant from where the program was started, not from the game.
+  for (std::string* path : {&options.dumpFrames, &options.inputFile}) {
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   }
   if (!options.gameDir.empty() && !nivar::platform::ChangeDirectory(options.gameDir)) {
     std::fprintf(stderr, "nivar: cannot enter the game folder %s\n", options.gameDir.c_str());

@@ -53,6 +53,21 @@ TEST_F(EngineProcess, ClosingTheWindowAsksAndThenShutsDown) {
   EXPECT_NE(r.output.find("[确认] 真的确定要退出这个游戏么？"), std::string::npos) << r.output;
 }
 
+TEST_F(EngineProcess, CommandLinePathsAreTakenFromTheStartFolder) {
+  testing::WriteGame(game_.path(), {"[SystemState]\nErrorLog=1\n"});
+  TempDir start;
+  WriteFile(start / "input.txt", "300 close\n");
+  ProcessOptions options;
+  options.workDir = start.path();
+  options.env = {{"XDG_RUNTIME_DIR", runtime_.path()}, {"XDG_CONFIG_HOME", config_.path()}};
+  ProcessResult r = testing::RunProcess(
+      testing::BuiltProgram("nivar"),
+      {game_.path(), "--headless", "--input", "input.txt", "--dump-frames", "frames"}, options);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(FileExists(start / "frames/frame000000.png"));
+  EXPECT_FALSE(FileExists(game_ / "frames"));
+}
+
 TEST_F(EngineProcess, FailedStartsReportAndExitWithTheirCodes) {
   struct Case {
     const char* name;
