@@ -15,11 +15,12 @@
 namespace nivar::graphics::testing {
 
 class GraphicsTest : public ::testing::Test {
- protected:
+ public:
   // Window 16 x 12, planes 1..2 of that size, plane 3 (the last) 4 x 2, too small to hold the
   // window, one FlipPlane (4).
   static PlaneConfig SmallConfig();
 
+ protected:
   void SetUp() override;
   void TearDown() override;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/bmp_format.h"
+#include "graphics/graphics_fixture.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
 #include "platform/clock.h"
@@ -24,17 +25,7 @@ using nivar::testing::ScriptEnv;
 class PictureInstructionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    graphics::PlaneConfig c;
-    c.screenWidth = c.windowWidth = c.displayWidth = 16;
-    c.screenHeight = c.windowHeight = c.displayHeight = 12;
-    c.lastWidth = 4;
-    c.lastHeight = 2;
-    c.maxPlane = 4;
-    c.maxFlipPlane = 1;
-    c.maxLayer = 6;
-    c.maxChildLayer = 3;
-    c.maxCharLayer = 4;
-    ASSERT_TRUE(graphics::CreatePlanes(c));
+    ASSERT_TRUE(graphics::CreatePlanes(graphics::testing::GraphicsTest::SmallConfig()));
     for (const char* name : {"_ok", "_w", "_h"}) ASSERT_TRUE(CreateRegister(name, kRegInt));
     ASSERT_TRUE(CreateRegister("_name", kRegChar));
     platform::SetClock(&clock_);
