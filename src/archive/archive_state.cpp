@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/encoding.h"
-#include "shell/config.h"
-#include "shell/report.h"
+#include "core/config.h"
+#include "core/report.h"
 
 namespace nivar::archive {
 

@@ -13,8 +13,8 @@
 #include "archive/archive_state.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "shell/locks.h"
-#include "shell/report.h"
+#include "core/locks.h"
+#include "core/report.h"
 
 namespace nivar::archive {
 namespace {

@@ -9,7 +9,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
 #include "platform/clock.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::graphics {
 

@@ -7,7 +7,7 @@
 #include "graphics/clip.h"
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::graphics {
 

@@ -2,7 +2,7 @@
 // but releases nothing it did not acquire, so the semaphore keeps its meaning afterwards.
 #pragma once
 
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::graphics {
 

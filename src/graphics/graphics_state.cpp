@@ -7,8 +7,8 @@
 
 #include "graphics/frame_guard.h"
 #include "graphics/lookup_tables.h"
-#include "shell/config.h"
-#include "shell/report.h"
+#include "core/config.h"
+#include "core/report.h"
 
 namespace nivar::graphics {
 

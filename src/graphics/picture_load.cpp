@@ -12,8 +12,8 @@
 #include "graphics/graphics_state.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "shell/locks.h"
-#include "shell/report.h"
+#include "core/locks.h"
+#include "core/report.h"
 
 namespace nivar::graphics {
 

@@ -8,7 +8,7 @@
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/source_view.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::graphics {
 

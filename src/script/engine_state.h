@@ -38,6 +38,9 @@ struct ScriptEngineState {
   std::atomic<int> quitNoticed{0};  // waits that saw the quit flag
   std::atomic<bool> trace{false};
   std::atomic<bool> debugMode2{false};
+  // The screens' frame-tick hold, beside the scripts' two in the game state: while set, the
+  // periodic tick composes nothing. Written whole without a lock (LoadShared/StoreShared).
+  uint8_t screenDrawHold = 0;
   ScriptSettings settings;
 };
 

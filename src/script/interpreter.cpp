@@ -11,7 +11,7 @@
 #include "script/script_report.h"
 #include "script/threads.h"
 #include "script/token.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

@@ -7,7 +7,7 @@
 #include "script/registers.h"
 #include "script/script_report.h"
 #include "script/system_variables.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

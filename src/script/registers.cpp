@@ -6,7 +6,7 @@
 #include "script/operands.h"
 #include "script/script_report.h"
 #include "script/system_variables.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

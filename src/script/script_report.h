@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/encoding.h"
-#include "shell/report.h"
+#include "core/report.h"
 
 namespace nivar::script {
 

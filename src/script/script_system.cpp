@@ -12,8 +12,8 @@
 #include "script/script_report.h"
 #include "script/threads.h"
 #include "script/window_messages.h"
-#include "shell/config.h"
-#include "shell/locks.h"
+#include "core/config.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

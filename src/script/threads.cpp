@@ -11,7 +11,7 @@
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "script/script_report.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

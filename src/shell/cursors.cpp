@@ -5,9 +5,9 @@
 #include "platform/cursor_file.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/main_window.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

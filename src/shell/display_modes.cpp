@@ -7,7 +7,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
 #include "shell/main_window.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

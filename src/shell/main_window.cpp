@@ -7,10 +7,10 @@
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
 #include "platform/encoding.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

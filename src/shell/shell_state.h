@@ -1,11 +1,11 @@
 // The shell's part of the engine state: window and screen sizes, the start-up paths, the run and
-// active flags, the keyboard snapshot and the frame-tick holds.
+// active flags, and the keyboard snapshot.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "core/shared_value.h"
 #include "platform/display.h"
 
 namespace nivar {
@@ -39,9 +39,6 @@ struct ShellState {
   uint8_t liveKeys[256] = {};
   uint8_t keyboardFocus = 0;
 
-  // The screens' frame-tick hold (the scripts' two are in the script game state): while set, the
-  // input thread composes nothing.
-  uint8_t screenDrawHold = 0;
   // Set for each movie frame received, cleared by every tick.
   uint8_t movieTick = 0;
 
@@ -57,15 +54,5 @@ struct ShellState {
 };
 
 ShellState& Shell();
-
-// Plain shared values are read and written whole, through atomic_ref so no loop caches them.
-template <typename T>
-T LoadShared(T& value) {
-  return std::atomic_ref<T>(value).load(std::memory_order_relaxed);
-}
-template <typename T>
-void StoreShared(T& value, T v) {
-  std::atomic_ref<T>(value).store(v, std::memory_order_relaxed);
-}
 
 }  // namespace nivar

@@ -10,7 +10,7 @@
 #include "shell/display_modes.h"
 #include "shell/input_state.h"
 #include "shell/main_window.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "sound/fade.h"
 #include "sound/sound.h"
 #include "sound/sound_lookup.h"

@@ -1,8 +1,8 @@
 #include "sound/sound_library.h"
 
 #include "platform/dynamic_library.h"
-#include "shell/config.h"
-#include "shell/report.h"
+#include "core/config.h"
+#include "core/report.h"
 
 namespace nivar::sound {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "sound/ogg_decoder.h"
 #include "soundlib/wave_format.h"
 

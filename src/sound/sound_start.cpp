@@ -3,7 +3,7 @@
 
 #include "archive/archive_state.h"
 #include "platform/clock.h"
-#include "shell/report.h"
+#include "core/report.h"
 #include "sound/fade.h"
 #include "sound/sound.h"
 #include "sound/sound_state.h"

@@ -1,7 +1,7 @@
 #include "sound/sound_state.h"
 
 #include "platform/clock.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::sound {
 

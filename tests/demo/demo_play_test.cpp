@@ -49,7 +49,10 @@ std::vector<std::string> Lines(const std::string& text) {
 class DemoPlay : public ::testing::Test {
  protected:
   // Plays a copy of the built demo with the script trace on and reports written to ErrorLog.txt.
-  testing::ProcessResult Play(int quitAfterMs) {
+  // `folder` names the game folder below the temporary one (empty: the temporary one itself).
+  testing::ProcessResult Play(int quitAfterMs, const std::string& folder = "") {
+    if (!folder.empty()) game_ = GameFolder{temp_ / folder};
+    fs::create_directories(game_.path());
     fs::copy(NIVAR_DEMO_GAME_DIR, game_.path(), fs::copy_options::recursive);
     std::string ini = ReadFile(game_ / "NIVAR.INI");
     ini = InsertKey(ini, "WindowState", "EnableDebugMode1=2718");
@@ -81,7 +84,15 @@ class DemoPlay : public ::testing::Test {
     return frames;
   }
 
-  testing::TempDir game_, runtime_, home_;
+  // The game's folder, inside the temporary one.
+  struct GameFolder {
+    std::string root;
+    const std::string& path() const { return root; }
+    std::string operator/(std::string_view name) const { return root + "/" + std::string(name); }
+  };
+
+  testing::TempDir temp_, runtime_, home_;
+  GameFolder game_{temp_.path()};
 };
 
 // A line of the trace holds `marker` (the time stamp and tabs in front vary).
@@ -150,6 +161,15 @@ TEST_F(DemoPlay, TraceFollowsTheOpeningLogic) {
   ASSERT_NE(stop, std::string::npos);
   EXPECT_LT(stop, ended);
   EXPECT_EQ(FindLine(all, "ThreadNo 01\t", ended), std::string::npos);
+}
+
+// A game folder whose path GBK cannot spell plays as any other: its NIVAR.INI is read (the trace
+// is on) and its packs open.
+TEST_F(DemoPlay, PlaysFromAFolderNamedInAnyScript) {
+  const testing::ProcessResult r = Play(1500, "游戏/デモ");
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
+  EXPECT_NE(FindLine(Lines(Trace("ThreadNo0.txt")), "剧本标签　[Start]通过", 0), std::string::npos);
 }
 
 // Colours fixed by demo/pictures.txt, at screen positions fixed by demo/scripts/Scenes.txt.

@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "core/config.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +107,18 @@ TEST_F(ConfigTest, ReadsAfreshFromTheCurrentFolder) {
   EXPECT_EQ(ReadConfigInt("WindowState", "ScreenXsize", 0), 1024);
   WriteFile(other / "NIVAR.INI", "[WindowState]\nScreenXsize=640\n");
   EXPECT_EQ(ReadConfigInt("WindowState", "ScreenXsize", 0), 640);
+}
+
+// The folder's path is taken as the file system holds it, whatever characters it has; only the
+// file's own name is matched without regard to case.
+TEST(Config, FolderNamesOutsideGbkAreReadAsTheyStand) {
+  TempDir root;
+  for (const char* name : {"游戏", "ゲーム フォルダ", "jeu-été"}) {
+    const std::string dir = root / name;
+    WriteFile(dir + "/nivar.ini", "[WindowState]\nScreenXsize=800\n");
+    ScopedChdir cd(dir);
+    EXPECT_EQ(ReadConfigInt("WindowState", "ScreenXsize", 0), 800) << name;
+  }
 }
 
 TEST(Config, MissingFileGivesDefaults) {

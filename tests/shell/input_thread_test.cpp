@@ -63,7 +63,7 @@ TEST_F(InputThreadPassTest, HoldsStopCompositionButStillClearTheMovieTick) {
     script::GameSwitches& switches = script::State().game.switches;
     switches.autoIntLayer = hold == 0;
     switches.intLayerStop = hold == 1;
-    Shell().screenDrawHold = hold == 2;
+    script::State().screenDrawHold = hold == 2;
     Shell().movieTick = 1;
     EXPECT_EQ(FramesOver(200), 0) << hold;
     EXPECT_EQ(Shell().movieTick, 0) << hold;

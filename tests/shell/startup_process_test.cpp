@@ -139,16 +139,18 @@ TEST_F(EngineProcess, SubsystemsThatCannotStartEndTheProgram) {
 }
 
 TEST_F(EngineProcess, InstallFolderRecordMovesTheGameThere) {
-  TempDir install;
+  TempDir root;
+  // The install folder's own name is UTF-8 that GBK cannot spell; only game names are GBK.
+  const std::string install = root / "游戏 ゲーム";
   // Keys read after the base folder is fixed come from the install folder's file.
   WriteFile(game_ / "NIVAR.INI",
             "[SystemState]\nEnableRegister=1\nGameDataKey=Soft\\Demo\nErrorLog=1\n");
-  WriteFile(install / "NIVAR.INI", "[WindowState]\nScreenXsize=9\n[SystemState]\nErrorLog=1\n");
-  WriteFile(config_ / "nivar/install.ini", "[soft\\demo]\nInstFolder=" + install.path() + "\n");
+  WriteFile(install + "/NIVAR.INI", "[WindowState]\nScreenXsize=9\n[SystemState]\nErrorLog=1\n");
+  WriteFile(config_ / "nivar/install.ini", "[soft\\demo]\nInstFolder=" + install + "\n");
   ProcessResult r = Run({"--quit-after", "5000"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt"));
-  EXPECT_NE(ReadFile(install / "ErrorLog.txt").find("画面尺寸"), std::string::npos);
+  EXPECT_NE(ReadFile(install + "/ErrorLog.txt").find("画面尺寸"), std::string::npos);
 }
 
 TEST_F(EngineProcess, SecondInstanceEndsSilentlyWithZero) {

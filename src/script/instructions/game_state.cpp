@@ -5,7 +5,7 @@
 #include "script/instruction_table.h"
 #include "script/interpreter.h"
 #include "script/registers.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graphics/graphics_state.h"
-#include "shell/report.h"
+#include "core/report.h"
 
 namespace nivar::script::picture {
 

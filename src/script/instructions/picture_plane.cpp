@@ -12,7 +12,6 @@
 #include "script/instruction_table.h"
 #include "script/instructions/picture_checks.h"
 #include "script/registers.h"
-#include "shell/shell_state.h"
 
 namespace nivar::script {
 

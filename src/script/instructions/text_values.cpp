@@ -12,7 +12,7 @@
 #include "script/script_file.h"
 #include "script/script_report.h"
 #include "script/text_format.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

@@ -6,7 +6,7 @@
 #include "script/registers.h"
 #include "script/script_report.h"
 #include "script/threads.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar::script {
 namespace {

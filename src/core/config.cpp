@@ -1,11 +1,10 @@
-#include "shell/config.h"
+#include "core/config.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "platform/paths.h"
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar {
 namespace {
@@ -26,11 +25,15 @@ std::string_view StripQuotes(std::string_view s) {
   return s;
 }
 
+// The file is looked up relative to the current folder: the folder's own path is whatever the
+// file system holds, and only the file name is matched without regard to case.
 bool ReadIni(std::string* text) {
-  std::string path = platform::ResolvePath(platform::CurrentDirectory() + "/NIVAR.INI");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::FILE* f = std::fopen(platform::ResolvePath("NIVAR.INI").c_str(), "rb");
+  if (f == nullptr) return false;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  std::fclose(f);
   return true;
 }
 

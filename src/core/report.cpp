@@ -1,4 +1,4 @@
-#include "shell/report.h"
+#include "core/report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/config.h"
-#include "shell/locks.h"
+#include "core/config.h"
+#include "core/locks.h"
 
 namespace nivar {
 

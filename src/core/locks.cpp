@@ -1,4 +1,4 @@
-#include "shell/locks.h"
+#include "core/locks.h"
 
 namespace nivar {
 
