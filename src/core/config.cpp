@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/paths.h"
 #include "core/locks.h"
+#include "platform/paths.h"
 
 namespace nivar {
 namespace {

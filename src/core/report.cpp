@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/config.h"
+#include "core/locks.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "core/config.h"
-#include "core/locks.h"
 
 namespace nivar {
 

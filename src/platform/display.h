@@ -59,6 +59,7 @@ struct FrameBorders {
 
 // What the backend last made of the window; the headless backend only records it.
 struct WindowShape {
+  bool open = false;                      // between Open and Close
   int clientWidth = 0, clientHeight = 0;  // the window image
   int x = 0, y = 0;                       // the window's position on the desktop
   bool bordered = true;
@@ -66,7 +67,9 @@ struct WindowShape {
   bool cursorVisible = true;
   bool mouseCaptured = false;
   bool textInput = false;
-  int raised = 0;         // times brought to the front
+  int raised = 0;    // times brought to the front
+  int restored = 0;  // times asked back from the task bar
+  int iconWidth = 0, iconHeight = 0;
   int cursor = 0;         // the cursor in use; 0 is the system arrow
   std::string clipboard;  // UTF-8
 };
@@ -104,7 +107,8 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  // Main thread. False after the backend reported why.
+  // Main thread. False after the backend reported why. Close takes the window off the screen at
+  // once; frames submitted after it are kept but never shown. Closing twice does nothing.
   virtual bool Open(const DisplayConfig& config, std::string* error) = 0;
   virtual void Close() = 0;
   virtual DesktopInfo Desktop() = 0;
@@ -140,6 +144,10 @@ class Display {
   virtual void CaptureMouse(bool on) = 0;
   virtual void SetTextInput(bool on) = 0;
   virtual void Raise() = 0;
+  // Brings a minimised window back.
+  virtual void Restore() = 0;
+  // The window's icon: top-down RGBA rows.
+  virtual void SetIcon(const std::vector<uint8_t>& rgba, int width, int height) = 0;
   virtual bool SetClipboardText(const std::string& utf8, std::string* error) = 0;
 
   // Main thread. Makes a cursor of the image (animated ones switch frames by themselves); its

@@ -81,4 +81,25 @@ bool WritePng(const std::string& path, const uint8_t* topDownBgr, int width, int
   return std::fclose(f) == 0 && ok;
 }
 
+bool DecodePngRgba(const uint8_t* bytes, size_t size, std::vector<uint8_t>* rgba, int* width,
+                   int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide ||
+      image.height > kMaxPngSide) {
+    png_image_free(&image);
+    return false;
+  }
+  rgba->assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return true;
+}
+
 }  // namespace nivar::platform

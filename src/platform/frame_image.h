@@ -42,4 +42,10 @@ class FrameDumper {
 // Top-down BGR rows to an RGB PNG file. False when the file cannot be written.
 bool WritePng(const std::string& path, const uint8_t* topDownBgr, int width, int height);
 
+// A PNG in memory to top-down RGBA rows; false for anything that is not a PNG of at most
+// kMaxPngSide pixels a side.
+inline constexpr uint32_t kMaxPngSide = 4096;
+bool DecodePngRgba(const uint8_t* bytes, size_t size, std::vector<uint8_t>* rgba, int* width,
+                   int* height);
+
 }  // namespace nivar::platform

@@ -42,13 +42,12 @@ int CodeFromName(std::string_view name) {
       if (at != std::string_view::npos) return kRowStart[row] + static_cast<int>(at);
     }
   }
-  if (name.size() >= 2 && (name[0] == 'f' || name[0] == 'F')) {
-    int n = 0;
-    for (char c : name.substr(1)) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
+  // F1 to F10 lie in a row; F11 and F12 are named above. Anything else that starts with 'f' is
+  // no key, however many digits follow.
+  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'f' || name[0] == 'F')) {
+    for (int n = 1; n <= 10; ++n) {
+      if (name.substr(1) == std::to_string(n)) return kF1 + n - 1;
     }
-    if (n >= 1 && n <= 10) return kF1 + n - 1;
   }
   return -1;
 }

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/config.h"
+#include "core/report.h"
 #include "platform/cursor_file.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "core/config.h"
 #include "shell/main_window.h"
-#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/report.h"
 #include "graphics/compose.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
 #include "shell/main_window.h"
-#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {

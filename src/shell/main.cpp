@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The game folder is where the game runs, as the start folder is for the original program.
+  // The game runs in its own folder: NIVAR.INI, loose files and logs are found there.
   bool windowed = !options.headless && nivar::platform::DisplayAvailable();
   std::unique_ptr<nivar::platform::Display> display =
       windowed ? nivar::platform::MakeSdlDisplay() : nivar::platform::MakeHeadlessDisplay();

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "archive/archive_state.h"
+#include "core/config.h"
+#include "core/report.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
 #include "platform/encoding.h"
-#include "core/config.h"
+#include "platform/frame_image.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
-#include "core/report.h"
+#include "shell/program_icon.h"
 #include "shell/shell_state.h"
 
 namespace nivar {
@@ -59,6 +61,15 @@ bool CreateFrameSurfaces() {
     return false;
   }
   return true;
+}
+
+void ShowProgramIcon(platform::Display& display) {
+  const std::span<const uint8_t> png = ProgramIconPng();
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  if (platform::DecodePngRgba(png.data(), png.size(), &rgba, &width, &height)) {
+    display.SetIcon(rgba, width, height);
+  }
 }
 
 }  // namespace
@@ -115,6 +126,7 @@ bool CreateMainWindow() {
   CentreWindow();
   if (!CreateFrameSurfaces()) return false;
 
+  ShowProgramIcon(*s.display);
   s.display->ShowCursor(true);
   s.display->Raise();
   // Created windows come to the front, with the keyboard.

@@ -14,8 +14,8 @@ int RunShutdown() {
   ShellState& s = Shell();
   // Script threads learn of the quit first, so none starts new sound or movies while those stop.
   script::RequestQuit();
-  // The window is gone: calls that threads still send to it get 0 at once, as a destroyed
-  // window answers, so nobody waits on the main thread while it waits on them.
+  // Calls that threads still send to the window get 0 at once, so nobody waits on the main
+  // thread while it waits on them (the window's destruction closed this already).
   platform::MainCalls().Close();
   StopInputThread();
   // The movie slots stop here once the movie subsystem exists.
@@ -27,7 +27,6 @@ int RunShutdown() {
   graphics::ReleasePlanes();
   // The global save is written here once the save subsystem exists.
   platform::SleepMs(1000);
-  s.display->Close();
   // The locks are never destroyed: threads that were not joined may still hold them.
   return 1;
 }

@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "archive/archive_state.h"
+#include "core/config.h"
+#include "core/locks.h"
+#include "core/report.h"
 #include "graphics/compose.h"
 #include "graphics/graphics_state.h"
 #include "graphics/lookup_tables.h"
@@ -21,13 +24,10 @@
 #include "script/hooks.h"
 #include "script/script_system.h"
 #include "script/window_messages.h"
-#include "core/config.h"
 #include "shell/cursors.h"
 #include "shell/input_thread.h"
-#include "core/locks.h"
 #include "shell/main_window.h"
 #include "shell/message_loop.h"
-#include "core/report.h"
 #include "shell/shell_state.h"
 #include "sound/sound.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/report.h"
 #include "graphics/graphics_state.h"
 #include "platform/encoding.h"
 #include "platform/key_codes.h"
@@ -10,7 +11,6 @@
 #include "shell/display_modes.h"
 #include "shell/input_state.h"
 #include "shell/main_window.h"
-#include "core/report.h"
 #include "shell/shell_state.h"
 
 namespace nivar {
@@ -19,9 +19,12 @@ namespace {
 using Kind = platform::DisplayEvent::Kind;
 namespace keys = platform::keys;
 
-// The window is gone: nothing more is presented and the main loop runs the shutdown.
+// The window leaves the screen at once: nothing more is presented, calls that threads send to it
+// answer 0 as a destroyed window does, and the main loop runs the shutdown.
 void DestroyWindow() {
   DestroyMainWindow();
+  platform::MainCalls().Close();
+  Shell().display->Close();
   StoreShared(Shell().quitPosted, uint8_t{1});
 }
 
@@ -201,6 +204,8 @@ intptr_t QuitMenu(intptr_t answerOut) {
 void RequestClose(bool confirmed) {
   if (LoadShared(Shell().quitPosted) != 0) return;
   if (!confirmed) {
+    // The question must be seen: a minimised window comes back first.
+    Shell().display->Restore();
     // The box's close button counts as "取消".
     platform::BoxAnswer answer =
         platform::ShowMessageBox("确认", "真的确定要退出这个游戏么？",

@@ -80,10 +80,30 @@ TEST(KeyCodes, NamesGiveDirectInputCodes) {
   struct Case {
     const char* name;
     int code;
-  } cases[] = {{"return", 0x1C}, {"ESCAPE", 0x01}, {"space", 0x39}, {"f1", 0x3B},   {"F10", 0x44},
-               {"f11", 0x57},    {"f12", 0x58},    {"left", 0xCB},  {"down", 0xD0}, {"rctrl", 0x9D},
-               {"q", 0x10},      {"A", 0x1E},      {"m", 0x32},     {"1", 0x02},    {"0", 0x0B},
-               {"f13", -1},      {"", -1}};
+  } cases[] = {{"return", 0x1C},
+               {"ESCAPE", 0x01},
+               {"space", 0x39},
+               {"f1", 0x3B},
+               {"F10", 0x44},
+               {"f11", 0x57},
+               {"f12", 0x58},
+               {"left", 0xCB},
+               {"down", 0xD0},
+               {"rctrl", 0x9D},
+               {"q", 0x10},
+               {"A", 0x1E},
+               {"m", 0x32},
+               {"1", 0x02},
+               {"0", 0x0B},
+               {"f13", -1},
+               {"", -1},
+               // Digit runs past F12 are no key, however they would wrap or overflow.
+               {"f0", -1},
+               {"f01", -1},
+               {"f4294967297", -1},
+               {"f99999999999", -1},
+               {"f2147483648", -1},
+               {"f-1", -1}};
   for (const Case& c : cases) EXPECT_EQ(keys::CodeFromName(c.name), c.code) << c.name;
 }
 

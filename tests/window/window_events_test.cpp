@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/frame_image.h"
 #include "platform/input_script.h"
 #include "platform/key_codes.h"
 #include "platform/main_calls.h"
 #include "shell/input_thread.h"
+#include "shell/program_icon.h"
 #include "shell/shell_state.h"
 #include "support/cursor_writer.h"
 #include "window/window_fixture.h"
@@ -70,7 +72,30 @@ TEST_F(WindowEventsTest, QuitConfirmationDecidesWhetherTheGameEnds) {
     EXPECT_EQ(moviesStopped, c.quits ? 1 : 0) << c.name;
     EXPECT_EQ(Shell().activeFlag, c.quits ? 0 : 1) << c.name;
     EXPECT_EQ(modes().mode, c.quits ? kModeDestroying : kModeWindowed) << c.name;
+    // The question comes after a minimised window is back; a confirmed quit takes the window
+    // off the screen at once, before the shutdown's pause.
+    EXPECT_EQ(display().Shape().restored, 1) << c.name;
+    EXPECT_EQ(display().Shape().open, !c.quits) << c.name;
   }
+}
+
+// The window carries the program's icon: the demo's logo, a red ring with a bar on a clear field.
+TEST_F(WindowEventsTest, WindowShowsTheProgramIcon) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(display().Shape().iconWidth, 64);
+  EXPECT_EQ(display().Shape().iconHeight, 64);
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  const std::span<const uint8_t> png = ProgramIconPng();
+  ASSERT_TRUE(platform::DecodePngRgba(png.data(), png.size(), &rgba, &width, &height));
+  auto pixel = [&](int x, int y) {
+    return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+  };
+  EXPECT_EQ(pixel(0, 0)[3], 0);            // a clear corner
+  EXPECT_EQ(pixel(32 + 25, 32)[0], 0xe0);  // the ring, opaque red
+  EXPECT_EQ(pixel(32 + 25, 32)[3], 0xff);
+  EXPECT_EQ(pixel(32 + 12, 32 + 12)[3], 0);  // its hole
+  EXPECT_EQ(pixel(32, 10)[1], 0xf0);         // the bar
 }
 
 TEST_F(WindowEventsTest, QuitMenuStoresItsAnswer) {

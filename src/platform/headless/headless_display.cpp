@@ -19,13 +19,16 @@ class HeadlessDisplay final : public Display {
     image_.Resize(config.width, config.height);
     {
       std::lock_guard lock(mutex_);
+      shape_.open = true;
       shape_.clientWidth = config.width;
       shape_.clientHeight = config.height;
     }
     if (!config.dumpFolder.empty()) dumper_ = std::make_unique<FrameDumper>(config.dumpFolder);
     return true;
   }
-  void Close() override {}
+  void Close() override {
+    Record([](WindowShape& s) { s.open = false; });
+  }
   DesktopInfo Desktop() override { return setup_.desktop; }
 
   bool WaitEvent(DisplayEvent* event, uint32_t timeoutMs) override {
@@ -53,7 +56,7 @@ class HeadlessDisplay final : public Display {
   }
 
   void ShowFrame(bool force) override {
-    if (!image_.TakeIfChanged(&shown_, force)) return;
+    if (!Shape().open || !image_.TakeIfChanged(&shown_, force)) return;
     if (dumper_) dumper_->Dump(shown_, image_.width(), image_.height());
   }
 
@@ -107,6 +110,16 @@ class HeadlessDisplay final : public Display {
   }
   void Raise() override {
     Record([](WindowShape& s) { ++s.raised; });
+  }
+  void Restore() override {
+    Record([](WindowShape& s) { ++s.restored; });
+  }
+  void SetIcon(const std::vector<uint8_t>& rgba, int width, int height) override {
+    if (rgba.size() != size_t(width) * size_t(height) * 4) return;
+    Record([&](WindowShape& s) {
+      s.iconWidth = width;
+      s.iconHeight = height;
+    });
   }
   bool SetClipboardText(const std::string& utf8, std::string*) override {
     Record([&](WindowShape& s) { s.clipboard = utf8; });

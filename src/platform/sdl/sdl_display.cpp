@@ -67,6 +67,7 @@ class SdlDisplay final : public Display {
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (!config.dumpFolder.empty()) dumper_ = std::make_unique<FrameDumper>(config.dumpFolder);
     SDL_RaiseWindow(window_);
+    Record([](WindowShape& s) { s.open = true; });
     return true;
   }
 
@@ -85,6 +86,7 @@ class SdlDisplay final : public Display {
     window_ = nullptr;
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp_ = false;
+    Record([](WindowShape& s) { s.open = false; });
   }
 
   DesktopInfo Desktop() override {
@@ -213,6 +215,26 @@ class SdlDisplay final : public Display {
   void Raise() override {
     if (window_) SDL_RaiseWindow(window_);
     Record([](WindowShape& s) { ++s.raised; });
+  }
+
+  void Restore() override {
+    if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+      SDL_RestoreWindow(window_);
+    }
+    Record([](WindowShape& s) { ++s.restored; });
+  }
+
+  void SetIcon(const std::vector<uint8_t>& rgba, int width, int height) override {
+    if (!window_ || rgba.size() != size_t(width) * size_t(height) * 4) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    Record([&](WindowShape& s) {
+      s.iconWidth = width;
+      s.iconHeight = height;
+    });
   }
 
   bool SetClipboardText(const std::string& utf8, std::string* error) override {
