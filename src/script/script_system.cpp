@@ -4,6 +4,8 @@
 #include <string>
 
 #include "archive/archive_state.h"
+#include "core/config.h"
+#include "core/locks.h"
 #include "platform/clock.h"
 #include "script/engine_state.h"
 #include "script/hooks.h"
@@ -12,8 +14,7 @@
 #include "script/script_report.h"
 #include "script/threads.h"
 #include "script/window_messages.h"
-#include "core/config.h"
-#include "core/locks.h"
+#include "sound/sound.h"
 
 namespace nivar::script {
 namespace {
@@ -127,6 +128,7 @@ void ResetGame() {
   ScriptEngineState& s = State();
   StopOtherThreads();
   ClearLocalRegisters();
+  sound::StopGameChannels();
   RunHooks(Hook::kGameReset);
   {
     platform::LockGuard guard(Locks().interpreter);

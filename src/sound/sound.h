@@ -41,6 +41,11 @@ void StopSound();
 void SoundCommand(std::string_view name, int command, int channel, int stream, int position,
                   int volume);
 
+// The game reset's part: while sound is on, stops the music, effect and voice channels (0 to 6)
+// as command 4 does, forgetting their loops. The system sounds of channel 7 and the silent loop
+// on channel 8 go on.
+void StopGameChannels();
+
 // Level in hundredths of a decibel for a volume of 0 to 100.
 int32_t VolumeToLevel(int volume);
 // Sets the channel's level for `volume` (clamped to 0 to 100); the library's answer, 0 when

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "archive/archive_state.h"
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "core/report.h"
 #include "sound/fade.h"
 #include "sound/sound.h"
 #include "sound/sound_lookup.h"
@@ -20,6 +20,7 @@ namespace {
 using namespace soundlib;
 
 constexpr int kFadeMs = 1000;
+constexpr int kVoiceChannel = 6;  // the last channel a game plays on
 
 bool IsLoad(int command) {
   return command == kPlayOnce || command == kPlayLooped || command == kFadeInOnce ||
@@ -188,6 +189,13 @@ void SoundCommand(std::string_view name, int command, int channel, int stream, i
   platform::SleepMs(1);
   SoundSemaphoreHold hold;
   RunCommand(name, command, channel, stream, position, volume);
+}
+
+void StopGameChannels() {
+  if (Sound().soundEnabled.load() == 0) return;
+  for (int channel = 0; channel <= kVoiceChannel; ++channel) {
+    SoundCommand({}, kStopChannel, channel, 0, 0, 0);
+  }
 }
 
 void SetSoundEnabled(bool enabled) {

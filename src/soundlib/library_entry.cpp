@@ -1,7 +1,6 @@
 // The library's entry points: the one export and the slots it hands out.
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "platform/paths.h"
 #include "soundlib/audio_output.h"
 #include "soundlib/mixer.h"
-#include "soundlib/pcm_convert.h"
 #include "soundlib/sound_api.h"
 #include "soundlib/wave_format.h"
 
@@ -56,14 +54,13 @@ void Close() {
 }
 
 bool ReadWholeFile(const char* fileName, std::vector<uint8_t>* bytes) {
-  std::ifstream in(platform::ResolvePath(fileName), std::ios::binary);
+  std::ifstream in(platform::ResolvePath(fileName), std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-int LengthMsOf(const WaveInfo& wave) {
-  return static_cast<int>(uint64_t{wave.frameCount} * 1000 / wave.sampleRate);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes->data()), size));
 }
 
 int Load(int channel, const char* fileName, const void* image, int stream) {
@@ -81,7 +78,7 @@ int Load(int channel, const char* fileName, const void* image, int stream) {
   } else {
     return 0;
   }
-  return mixer.Load(channel, ConvertToOutput(wave), LengthMsOf(wave)) ? 1 : 0;
+  return mixer.Load(channel, wave) ? 1 : 0;
 }
 
 int Stop(int channel) {

@@ -14,15 +14,18 @@ int32_t GainForLevel(int level) {
 
 Mixer::Mixer(int channelCount) : channels_(static_cast<size_t>(channelCount)) {}
 
-bool Mixer::Load(int channel, StereoPcm pcm, int lengthMs) {
+bool Mixer::Load(int channel, const WaveInfo& wave) {
   if (!Valid(channel)) return false;
-  auto shared = std::make_shared<const StereoPcm>(std::move(pcm));
-  std::shared_ptr<const StereoPcm> old;
+  auto shared = std::make_shared<const SourcePcm>(CopySamples(wave));
+  const int lengthMs = DurationMs(*shared);
+  const size_t frames = OutputFrameCount(*shared);
+  std::shared_ptr<const SourcePcm> old;
   std::lock_guard lock(mutex_);
   Channel& c = channels_[static_cast<size_t>(channel)];
   old = std::move(c.pcm);  // freed after the lock is left
   c.pcm = std::move(shared);
   c.lengthMs = lengthMs;
+  c.frames = frames;
   c.frame = 0;
   c.playing = false;
   c.paused = false;
@@ -31,12 +34,13 @@ bool Mixer::Load(int channel, StereoPcm pcm, int lengthMs) {
 
 bool Mixer::Unload(int channel) {
   if (!Valid(channel)) return false;
-  std::shared_ptr<const StereoPcm> old;
+  std::shared_ptr<const SourcePcm> old;
   std::lock_guard lock(mutex_);
   Channel& c = channels_[static_cast<size_t>(channel)];
   old = std::move(c.pcm);
   c.pcm.reset();
   c.lengthMs = 0;
+  c.frames = 0;
   c.frame = 0;
   c.playing = false;
   c.paused = false;
@@ -48,7 +52,7 @@ bool Mixer::Play(int channel, bool loop, int positionMs) {
   std::lock_guard lock(mutex_);
   Channel& c = channels_[static_cast<size_t>(channel)];
   if (!c.pcm) return false;
-  size_t frames = c.pcm->size() / 2;
+  const size_t frames = c.frames;
   size_t start = static_cast<size_t>(uint64_t(std::max(positionMs, 0)) * kOutputRate / 1000);
   if (loop && frames > 0) start %= frames;
   c.frame = std::min(start, frames);
@@ -104,22 +108,31 @@ int Mixer::LengthMs(int channel) const {
   return c.pcm ? c.lengthMs : 0;
 }
 
+size_t Mixer::HeldBytes(int channel) const {
+  if (!Valid(channel)) return 0;
+  std::lock_guard lock(mutex_);
+  const Channel& c = channels_[static_cast<size_t>(channel)];
+  return c.pcm ? c.pcm->samples.capacity() : 0;
+}
+
 void Mixer::Render(int16_t* out, size_t frames) {
   std::lock_guard lock(mutex_);
   accumulator_.assign(frames * 2, 0);
   for (Channel& c : channels_) {
     if (!c.playing || c.paused) continue;
-    const int16_t* src = c.pcm->data();
-    size_t total = c.pcm->size() / 2;
     size_t done = 0;
     while (done < frames && c.playing) {
-      size_t run = std::min(frames - done, total - c.frame);
-      const int16_t* s = src + c.frame * 2;
+      const size_t run = std::min(frames - done, c.frames - c.frame);
       int32_t* a = accumulator_.data() + done * 2;
-      for (size_t i = 0; i < run * 2; ++i) a[i] += (s[i] * c.gain) >> 16;
+      const int32_t gain = c.gain;
+      ConvertFrames(*c.pcm, c.frame, run, [&a, gain](int left, int right) {
+        a[0] += (left * gain) >> 16;
+        a[1] += (right * gain) >> 16;
+        a += 2;
+      });
       done += run;
       c.frame += run;
-      if (c.frame == total) {
+      if (c.frame == c.frames) {
         c.frame = 0;
         c.playing = c.loop;
       }

@@ -18,8 +18,9 @@ class Mixer {
 
   int channelCount() const { return static_cast<int>(channels_.size()); }
 
-  // Replaces the channel's sound (stopping it); lengthMs is the source's own duration.
-  bool Load(int channel, StereoPcm pcm, int lengthMs);
+  // Replaces the channel's sound (stopping it) with a copy of the wave's samples, kept in their
+  // own format and converted as they play.
+  bool Load(int channel, const WaveInfo& wave);
   // Drops the channel's sound, so a failed load leaves nothing to play.
   bool Unload(int channel);
   // Starts the loaded sound positionMs into it; a looped sound starts over at its end.
@@ -36,15 +37,18 @@ class Mixer {
   bool IsPlaying(int channel) const;
   // Length of the loaded sound in milliseconds; 0 without one.
   int LengthMs(int channel) const;
+  // Bytes of samples held for the channel's sound.
+  size_t HeldBytes(int channel) const;
 
   // Mixes the next `frames` stereo frames into out (2 * frames samples), saturating.
   void Render(int16_t* out, size_t frames);
 
  private:
   struct Channel {
-    std::shared_ptr<const StereoPcm> pcm;
+    std::shared_ptr<const SourcePcm> pcm;
     int lengthMs = 0;
-    size_t frame = 0;  // next frame to play
+    size_t frames = 0;  // output frames of the sound
+    size_t frame = 0;   // next output frame to play
     bool playing = false;
     bool paused = false;
     bool loop = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct BindCase {
   std::vector<std::string> messages;
   std::vector<std::string> calls;  // the library calls of the start
 };
+
+void PrintTo(const BindCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class BindingTest : public SoundFixture, public ::testing::WithParamInterface<BindCase> {};
 

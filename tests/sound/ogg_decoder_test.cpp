@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -46,6 +47,10 @@ struct StreamCase {
   uint32_t rate;
   double seconds;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class OggDecodeTest : public ::testing::TestWithParam<StreamCase> {};
 
@@ -110,6 +115,10 @@ struct BadCase {
   std::string bytes;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.label << " (" << c.bytes.size() << " bytes)";
+}
+
 std::string RandomBytes(size_t n) {
   std::mt19937 gen(42);
   std::string s(n, '\0');
@@ -148,9 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.label); });
 
 struct SampleCase {
+  const char* label;
   float in;
   int16_t out;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << c.in << " -> " << c.out;
+}
 
 class FloatToPcmTest : public ::testing::TestWithParam<SampleCase> {};
 
@@ -158,13 +172,17 @@ TEST_P(FloatToPcmTest, ScalesTruncatesAndClamps) {
   EXPECT_EQ(FloatToPcm16(GetParam().in), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FloatToPcmTest,
-                         ::testing::Values(SampleCase{0.f, 0}, SampleCase{1.f, 32767},
-                                           SampleCase{-1.f, -32767}, SampleCase{0.5f, 16383},
-                                           SampleCase{-0.5f, -16383}, SampleCase{0.99999f, 32766},
-                                           SampleCase{-0.99999f, -32766}, SampleCase{1.2f, 32767},
-                                           SampleCase{-1.2f, -32768}, SampleCase{1e30f, 32767},
-                                           SampleCase{-1e30f, -32768}));
+INSTANTIATE_TEST_SUITE_P(
+    Samples, FloatToPcmTest,
+    ::testing::Values(SampleCase{"zero", 0.f, 0}, SampleCase{"one", 1.f, 32767},
+                      SampleCase{"minus_one", -1.f, -32767}, SampleCase{"half", 0.5f, 16383},
+                      SampleCase{"minus_half", -0.5f, -16383},
+                      SampleCase{"just_below_one", 0.99999f, 32766},
+                      SampleCase{"just_above_minus_one", -0.99999f, -32766},
+                      SampleCase{"over_one", 1.2f, 32767},
+                      SampleCase{"under_minus_one", -1.2f, -32768},
+                      SampleCase{"huge", 1e30f, 32767}, SampleCase{"minus_huge", -1e30f, -32768}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace nivar::sound

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct CommandCase {
   bool playing;  // what the library says of the channel beforehand
   std::vector<std::string> calls;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class CommandSequenceTest : public SoundCommandTest,
                             public ::testing::WithParamInterface<CommandCase> {};
@@ -158,6 +163,10 @@ struct LookupCase {
   Loaded expected;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class LookupOrderTest : public SoundCommandTest,
                         public ::testing::WithParamInterface<LookupCase> {};
 
@@ -194,6 +203,10 @@ struct FailedLoadCase {
   const char* name;
   std::string message;
 };
+
+void PrintTo(const FailedLoadCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class FailedLoadTest : public SoundCommandTest,
                        public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -280,6 +293,17 @@ struct BadArgumentCase {
   std::string message;
 };
 
+std::string BadArgumentName(const BadArgumentCase& c) {
+  const bool badChannel = c.channel < 0 || c.channel > 8;
+  const int value = badChannel ? c.channel : c.volume;
+  return std::string(badChannel ? "channel_" : "volume_") + (value < 0 ? "minus_" : "") +
+         std::to_string(value < 0 ? -value : value);
+}
+
+void PrintTo(const BadArgumentCase& c, std::ostream* os) {
+  *os << "channel " << c.channel << ", volume " << c.volume;
+}
+
 class BadArgumentTest : public SoundCommandTest,
                         public ::testing::WithParamInterface<BadArgumentCase> {};
 
@@ -294,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadArgumentTest,
                          ::testing::Values(BadArgumentCase{9, 90, "声道编号不合法：9"},
                                            BadArgumentCase{-1, 90, "声道编号不合法：-1"},
                                            BadArgumentCase{3, 101, "音量不合法：101"},
-                                           BadArgumentCase{3, -1, "音量不合法：-1"}));
+                                           BadArgumentCase{3, -1, "音量不合法：-1"}),
+                         [](const auto& p) { return BadArgumentName(p.param); });
 
 TEST(VolumeToLevelTest, HundredthsOfADecibelTruncated) {
   const std::pair<int, int> cases[] = {{0, -10000}, {1, -4950}, {2, -4900}, {50, -2500},

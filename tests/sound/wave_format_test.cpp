@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tools/sound/sound_writer.h"
@@ -52,6 +53,10 @@ struct ParseCase {
   uint32_t rate = 0;
   size_t frames = 0;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class ParseWaveTest : public ::testing::TestWithParam<ParseCase> {};
 
