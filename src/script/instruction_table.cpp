@@ -24,10 +24,11 @@ std::optional<std::string_view> Args::Text(int i) const {
   return evaluated_[i] ? std::string_view(text_[i]) : std::string_view(raw_[i]);
 }
 
-std::string_view Args::Name(int i) const {
+std::optional<std::string_view> Args::Name(int i) const {
   if (!Has(i)) return "";
-  if (evaluated_[i]) return hasText_[i] ? std::string_view(text_[i]) : std::string_view();
-  return raw_[i];
+  if (!evaluated_[i]) return raw_[i];
+  if (!hasText_[i]) return std::nullopt;
+  return text_[i];
 }
 
 InstructionRegistrar::InstructionRegistrar(std::initializer_list<InstructionDef> defs) {

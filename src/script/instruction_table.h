@@ -46,8 +46,10 @@ class Args {
   std::optional<std::string_view> Text(int i) const;
   // The argument as written (every kind keeps it).
   std::string_view Raw(int i) const { return Has(i) ? std::string_view(raw_[i]) : ""; }
-  // The destination: 'n' evaluated, any other kind as written.
-  std::string_view Name(int i) const;
+  // The destination: 'n' evaluated, any other kind as written. An 'n' argument that gave no
+  // string (NULL, or a Char register that is not there, already reported) names nothing: the
+  // instruction then stores nothing.
+  std::optional<std::string_view> Name(int i) const;
 
  private:
   friend struct ArgReader;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/locks.h"
 #include "script/engine_state.h"
 #include "script/operands.h"
 #include "script/registers.h"
@@ -11,7 +12,6 @@
 #include "script/script_report.h"
 #include "script/threads.h"
 #include "script/token.h"
-#include "core/locks.h"
 
 namespace nivar::script {
 namespace {
@@ -58,24 +58,18 @@ void ReportInvalidLine(Interp& it, std::string_view token, const char* prefix, b
   it.body[it.rec->pc] = 0;
 }
 
-// Reads the arguments of `def` by its shape and evaluates them.
 }  // namespace
 
+// Reads the arguments of `def` by its shape and evaluates them.
 struct ArgReader {
   static bool Read(Interp& it, const InstructionDef& def) {
     Args& a = it.args;
     a.count_ = 0;
     const std::string_view shape = def.shape;
     int total = 0;
-    int required = -1;
     for (char c : shape) {
-      if (c == '[') {
-        required = total;
-      } else {
-        ++total;
-      }
+      if (c != '[') ++total;
     }
-    if (required < 0) required = total;
     if (total == 0) {
       size_t length = 0;
       ::nivar::script::Read(it, ")", &length);
@@ -114,7 +108,6 @@ struct ArgReader {
       // An early ')' ends the list; missing required arguments read as empty.
       if (k == 2 && !last) break;
     }
-    (void)required;
     return true;
   }
 };
@@ -441,7 +434,8 @@ bool SkipBlock(Interp& it, int startDepth, SkipKind kind) {
     if (p >= end || it.body[p] == 0) return atEnd();
     const uint8_t c = it.body[p];
     if (platform::IsLeadByte(c)) {
-      p += 2;
+      // A lead byte never swallows the text's terminating NUL.
+      p += p + 1 < end && it.body[p + 1] != 0 ? 2 : 1;
       continue;
     }
     ++p;

@@ -3,11 +3,11 @@
 #include <array>
 #include <limits>
 
+#include "core/locks.h"
+#include "platform/encoding.h"
 #include "script/engine_state.h"
 #include "script/registers.h"
-#include "script/script_report.h"
 #include "script/system_variables.h"
-#include "core/locks.h"
 
 namespace nivar::script {
 namespace {
@@ -84,31 +84,31 @@ int32_t Evaluate(std::string_view text, bool* ok) {
   good = true;
   std::array<int32_t, kStackSize> stack;
   int depth = 0;
-  auto fail = [&](const std::string& why) {
-    if (!why.empty()) ReportError(why);
+  // A malformed expression is the script's own business: -1 and ok = 0, without a message.
+  auto fail = [&]() {
     good = false;
     return -1;
   };
   size_t pos = 0;
   for (int tokens = 0;; ++tokens) {
-    if (tokens >= kTokenLimit) return fail("");
+    if (tokens >= kTokenLimit) return fail();
     if (pos >= text.size()) break;
     const size_t comma = text.find(',', pos);
     const std::string_view token =
         text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
     pos = comma == std::string_view::npos ? text.size() : comma + 1;
     if (token.empty()) break;
-    if (token.size() > kTokenMax) return fail("表达式的项过长 : " + Utf8(token.substr(0, 64)));
+    if (token.size() > kTokenMax) return fail();
     const char op = token[0];
     const bool isOperator = op == '+' || (op == '-' && token.size() == 1) || op == '*' ||
                             op == '/' || op == '%' || op == '=' || op == '!' || op == '<' ||
                             op == '>' || op == '&' || op == '|' || op == '^';
     if (!isOperator) {
-      if (depth >= kStackSize) return fail("表达式的项过多 : " + Utf8(text.substr(0, 64)));
+      if (depth >= kStackSize) return fail();
       stack[static_cast<size_t>(depth++)] = IntValue(token);
       continue;
     }
-    if (depth < 2) return fail("表达式缺少运算数 : " + Utf8(text.substr(0, 64)));
+    if (depth < 2) return fail();
     const int32_t b = stack[static_cast<size_t>(--depth)];
     const int32_t a = stack[static_cast<size_t>(depth - 1)];
     int32_t r = 0;
@@ -123,11 +123,11 @@ int32_t Evaluate(std::string_view text, bool* ok) {
         r = WrapMul(a, b);
         break;
       case '/':
-        if (b == 0) return fail("");
+        if (b == 0) return fail();
         r = SafeDiv(a, b);
         break;
       case '%':
-        if (b == 0) return fail("");
+        if (b == 0) return fail();
         r = SafeRem(a, b);
         break;
       case '=':

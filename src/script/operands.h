@@ -20,7 +20,7 @@ int32_t IntValue(std::string_view text);
 std::optional<std::string_view> StringValue(std::string_view text, std::string& storage);
 
 // A comma-separated postfix expression; `ok` false after a division by zero or a malformed
-// expression (the result is then -1).
+// expression (the result is then -1). It reports nothing itself; only register operands do.
 int32_t Evaluate(std::string_view text, bool* ok = nullptr);
 
 // Script arithmetic: 32-bit wrap, guarded division.

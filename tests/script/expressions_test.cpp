@@ -71,13 +71,27 @@ TEST_F(ExpressionTest, PostfixEvaluation) {
   }
 }
 
-TEST_F(ExpressionTest, TooManyPendingOperandsFailWithoutOverrun) {
-  std::string expression;
-  for (int i = 0; i < 300; ++i) expression += "1,";
-  bool ok = true;
-  EXPECT_EQ(Evaluate(expression, &ok), -1);
-  EXPECT_FALSE(ok);
-  EXPECT_FALSE(env.Reports().empty());
+// Malformed expressions give -1 with ok = 0 and show nothing: the caller decides what to do.
+TEST_F(ExpressionTest, MalformedExpressionsFailWithoutAMessage) {
+  std::string pending;  // more operands waiting than the stack holds
+  for (int i = 0; i < 300; ++i) pending += "1,";
+  std::string longRun = "1";  // 4097 tokens, never more than two on the stack
+  for (int i = 0; i < 2048; ++i) longRun += ",1,+";
+  const std::pair<std::string, const char*> cases[] = {
+      {"+", "an operator with no operand"},
+      {"5,+", "an operator with one operand"},
+      {"1,-,2", "a missing operand before later tokens"},
+      {pending, "too many pending operands"},
+      {std::string(255, '1') + ",1,+", "a term longer than 254 bytes"},
+      {longRun, "more than 4096 terms"},
+  };
+  for (const auto& [expression, what] : cases) {
+    env.ClearReports();
+    bool ok = true;
+    EXPECT_EQ(Evaluate(expression, &ok), -1) << what;
+    EXPECT_FALSE(ok) << what;
+    EXPECT_TRUE(env.Reports().empty()) << what;
+  }
 }
 
 TEST_F(ExpressionTest, IntegerOperands) {

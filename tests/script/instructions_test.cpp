@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "graphics/graphics_state.h"
 #include "platform/clock.h"
 #include "script/engine_state.h"
 #include "script/instruction_table.h"
@@ -129,6 +132,83 @@ TEST_F(InstructionTest, IntArrayFill) {
   EXPECT_EQ(IntRead("_after"), 55);
   env.RunScript(Lines({"170(\"_none\",1,0,1)"}));
   EXPECT_EQ(env.Reports(), (std::vector<std::string>{"→_none←未声明为本地Int变量"}));
+}
+
+// The loop of i = first; i < first + 100 * step; i += step in wrapping 32-bit arithmetic, worked
+// out by hand. For example a = 100000000, i = 50: a * i = 5000000000 wraps to
+// 5000000000 - 2^32 = 705032704, / 1000 = 705032, XOR 2 = 705034.
+TEST_F(InstructionTest, IntArrayFillKnownAnswers) {
+  ASSERT_TRUE(CreateRegister("_arr", kRegInt));
+  constexpr int32_t kUntouched = -7;
+  struct Case {
+    const char* args;  // a, first, step
+    std::map<int, int32_t> written;
+  };
+  const Case cases[] = {
+      {"1000,5,0", {}},    // step 0: first < first + 0 fails at once
+      {"1000,50,-1", {}},  // 50 < 50 - 100 fails at once
+      {"1000,90,3", {{90, 88}, {93, 95}, {96, 98}, {99, 97}}},
+      {"100000000,50,100", {{50, 705034}}},
+      // 50000000 * 50 wraps to -1794967296; / 1000 truncates to -1794967; XOR 2 gives -1794965.
+      {"50000000,50,100", {{50, -1794965}}},
+      {"-1500,1,200", {{1, -3}}},  // -1.5 truncates to -1, and -1 XOR 2 is -3
+      // 100 * 2^30 wraps to 0, so the bound is first itself.
+      {"1000,50,1073741824", {}},
+      // 3 * 1431655766 = 2^32 + 2: every third index comes back 2 above the last one, while the
+      // bound 90 + 100 * step wraps to 1431655922, above every index passed on the way.
+      {"1000,90,1431655766", {{90, 88}, {92, 94}, {94, 92}, {96, 98}, {98, 96}}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < kRegisterValues; ++i)
+      InsertRegister("_arr[" + std::to_string(i) + "]", kUntouched);
+    env.RunScript(Lines({std::string("170(\"_arr\",") + c.args + ")"}));
+    for (int i = 0; i < kRegisterValues; ++i) {
+      const auto found = c.written.find(i);
+      EXPECT_EQ(IntRead("_arr[" + std::to_string(i) + "]"),
+                found != c.written.end() ? found->second : kUntouched)
+          << c.args << " element " << i;
+    }
+  }
+  EXPECT_TRUE(env.Reports().empty());
+}
+
+// A 'name' destination that evaluates to no string stores nothing and adds no message of its own:
+// a missing Char register reports once, NULL not at all.
+TEST_F(InstructionTest, ADestinationThatNamesNothingStoresNothing) {
+  graphics::PlaneConfig planes;
+  planes.screenWidth = planes.windowWidth = planes.displayWidth = 16;
+  planes.screenHeight = planes.windowHeight = planes.displayHeight = 12;
+  planes.lastWidth = 4;
+  planes.lastHeight = 2;
+  planes.maxPlane = 4;
+  planes.maxFlipPlane = 1;
+  planes.maxLayer = 2;
+  planes.maxChildLayer = 1;
+  planes.maxCharLayer = 1;
+  ASSERT_TRUE(graphics::CreatePlanes(planes));
+  graphics::SetPlaneName(1, "face");
+  const std::vector<std::string> missing = {"_none未声明为本地Char变量"};
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"52(_none,\"abc\")", missing},
+      {"54(_none,\"abcdef\",1,2,_ok)", missing},
+      {"55(_none,7)", missing},
+      {"57(_none,42,2)", missing},
+      {"59(_none,\"%d\",7)", missing},
+      {"6(1,_ok,_none,_x,_y)", missing},
+      {"55(NULL,7)", {}},
+      {"6(1,_ok,NULL,_x,_y)", {}},
+  };
+  for (const auto& [statement, reports] : cases) {
+    for (const char* name : {"_a", "_ok", "_x", "_y"}) InsertRegister(name, -5);
+    const IntTable ints = State().game.localInt;
+    const CharTable chars = State().game.localChar;
+    env.ClearReports();
+    env.RunScript(Lines({statement}));
+    EXPECT_EQ(env.Reports(), reports) << statement;
+    EXPECT_EQ(std::memcmp(&ints, &State().game.localInt, sizeof ints), 0) << statement;
+    EXPECT_EQ(std::memcmp(&chars, &State().game.localChar, sizeof chars), 0) << statement;
+  }
+  graphics::ReleasePlanes();
 }
 
 TEST_F(InstructionTest, ExclusiveAccess) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "script/interpreter.h"
 #include "script/operands.h"
 #include "script/registers.h"
+#include "script/script_file.h"
 #include "script_env.h"
 #include "script_text.h"
 #include "support/temp_dir.h"
@@ -282,6 +284,62 @@ TEST_F(InterpreterTest, TraceLines) {
   };
   EXPECT_EQ(TraceLines(env.path() + "/ThreadNo0.txt"), expected);
   EXPECT_EQ(TraceLines(env.path() + "/ThreadALL.txt"), expected);
+}
+
+// A jump loads a file over the thread's buffer without clearing it: a shorter body is followed by
+// its NUL and then by the longer one's bytes, which must never run.
+TEST_F(InterpreterTest, AShorterScriptLoadedOverALongerOneEndsAtItsNul) {
+  struct Case {
+    const char* what;
+    std::string longer;
+    std::string shorter;
+    int32_t r;
+    std::vector<std::string> trace;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"an assignment without a line end",
+       Lines({"_r=1000,1,+", "_n=7"}),
+       "_r=5",
+       5,
+       {"\tThreadNo 00\t数值计算\t_r = 5\t结果 _r = 5"},
+       {}},
+      {"a comment", Lines({"/ old text", "_n=7"}), "/ c", 0, {}, {}},
+      {"an argument list without its ')'",
+       "55(\"_r\",5x0)\r\n_n=7\r\n",
+       "55(\"_r\",5",
+       0,
+       {"\tThreadNo 00\t指令编号055\t参数(\"_r\",5)"},
+       {"存在无效字符串 55 ScriptNum = [0]"}},
+      {"a skipped block ending in a lead byte",
+       std::string(16, ' ') + Lines({"};", "_n=7"}),
+       "120,if(0)\r\n{\r\n\xB0",
+       0,
+       {"\tThreadNo 00\t指令编号120\t参数(if(0)", "\tThreadNo 00\t↑条件判断结果　[伪]"},
+       {"语法错误:if文已搜到文章结束"}},
+  };
+  for (const Case& c : cases) {
+    testing::ResetScriptState();
+    for (const char* name : {"_r", "_n"}) ASSERT_TRUE(CreateRegister(name, kRegInt));
+    env.ClearReports();
+    std::filesystem::remove(env.path() + "/ThreadNo0.txt");
+    env.AddScript("Long.dat", c.longer);
+    env.AddScript("Short.dat", c.shorter);
+    Interp& it = env.Load(0, "Long.dat");
+    ASSERT_EQ(LoadScript("Short.dat", ScriptFiles().bodies[0], 0), 1) << c.what;
+    it.rec->pc = 0;
+    State().trace.store(true);
+    env.Run(it);
+    State().trace.store(false);
+    EXPECT_EQ(IntRead("_r"), c.r) << c.what;
+    EXPECT_EQ(IntRead("_n"), 0) << c.what;
+    EXPECT_EQ(it.rec->pc, static_cast<int32_t>(c.shorter.size())) << c.what;
+    std::vector<std::string> trace;
+    if (std::filesystem::exists(env.path() + "/ThreadNo0.txt"))
+      trace = TraceLines(env.path() + "/ThreadNo0.txt");
+    EXPECT_EQ(trace, c.trace) << c.what;
+    EXPECT_EQ(env.Reports(), c.reports) << c.what;
+  }
 }
 
 }  // namespace

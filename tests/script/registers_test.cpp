@@ -92,6 +92,49 @@ std::vector<std::string> CollidingNames(int count) {
   return names;
 }
 
+// Saves store the tables slot by slot, so the slots themselves are fixed. Worked by hand, "_a" in
+// the Int table: h = 95 - 32 = 63, then 63 * 96 + 97 - 32 = 6113 = 6 * 997 + 131, so h = 131;
+// probe 1 lands on 1 * (131 + 0 + 1) = 132. "_pi" also hashes to 131; after the miss on 132 its
+// second hash is d = 95 - 19 = 76, then 76 * 118 + 112 - 19 = 9061 -> 88, then
+// 88 * 118 + 105 - 19 = 10470 -> 500, so probe 2 lands on 2 * (131 + 500 + 2) = 1266 -> 269.
+TEST_F(RegisterTest, RegistersTakeTheirExactSlots) {
+  struct Case {
+    const char* name;
+    int32_t regFlg;
+    int slot;
+    const char* why;
+  };
+  // Created in this order, each into the table the earlier ones filled.
+  const Case cases[] = {
+      {"_a", kRegInt, 132, "probe 1 is h + 1"},
+      {"_pi", kRegInt, 269, "h = 131 as well: probe 2 with the second hash 500"},
+      {"_ajm", kRegInt, 62, "h = 131 too: second hash 895, 2 * (131 + 895 + 2) = 2056 -> 62"},
+      {"_asn", kRegInt, 0, "h = 996: probe 1 is 997 -> 0"},
+      {"_yj", kRegInt, 4, "h = 996: after a miss on slot 0 d = 1, 2 * (996 + 1 + 2) = 1998 -> 4"},
+      {"_bfv", kRegInt, 203,
+       "h = 996, slots 0 and 4 taken: second hash 398, 3 * (996 + 398 + 3) = 4191 -> 203"},
+      {"_sw", kRegInt, 434, "h = 433"},
+      {"_2ra", kRegInt, 931,
+       "h = 433: the second hash equals the missed slot 434, so d = 434 + '_' = 529; "
+       "2 * (433 + 529 + 2) = 1928 -> 931"},
+      {"_m0", kRegChar, 3, "Char table: h = 63, 6125 -> 14, 1360 -> 2; probe 1 is 3"},
+      {"_n1", kRegChar, 15,
+       "h = 2 as well: second hash 76, 9059 -> 38, 4514 -> 52; "
+       "2 * (2 + 52 + 2) = 112 -> 15"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CreateRegister(c.name, c.regFlg)) << c.name;
+    const int slot = c.regFlg == kRegInt ? RegisterFind(State().game.localInt, c.name)
+                                         : RegisterFind(State().game.localChar, c.name);
+    EXPECT_EQ(slot, c.slot) << c.name << ": " << c.why;
+    const char* stored = c.regFlg == kRegInt ? State().game.localInt.slots[c.slot].name
+                                             : State().game.localChar.slots[c.slot].name;
+    EXPECT_STREQ(stored, c.name) << c.why;
+  }
+  EXPECT_EQ(State().game.localInt.probeLimit, 3);
+  EXPECT_EQ(State().game.localChar.probeLimit, 2);
+}
+
 TEST_F(RegisterTest, DeletedSlotsDoNotHideLaterNamesInTheChain) {
   const auto names = CollidingNames(3);
   ASSERT_EQ(names.size(), 3u);

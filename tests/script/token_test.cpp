@@ -35,14 +35,13 @@ TEST(ReadTokenTest, Delimiters) {
     int32_t pc;
   };
   const std::vector<Case> cases = {
-      {"12(a)", "(\r{,", 1, "12", 3},
+      {"12(a)", "(\r{,", 1, "12", 3},  // each delimiter gives its own index
       {"12\r\n", "(\r{,", 2, "12", 3},
       {"12{", "(\r{,", 3, "12", 3},
       {"12,x", "(\r{,", 4, "12", 3},
       {"\x81(x(", "(", 1, "\x81(x", 4},     // a trail byte that equals a delimiter
       {"\"a,b\",c", ",", 1, "\"a,b\"", 6},  // quoted runs are verbatim
       {"\"a,b\",c", ",\"", 2, "", 1},       // unless the quote is a delimiter
-      {std::string("a\0b)", 4), ")", 1, std::string("a\0b", 3), 4},  // NUL is copied like any byte
   };
   for (const Case& c : cases) {
     const Read r = ReadFrom(c.text, c.delimiters);
@@ -68,6 +67,29 @@ TEST(ReadTokenTest, LimitOf4096Bytes) {
   const Read quoted = ReadFrom("\"" + std::string(6000, 'q') + "\")", ")");
   EXPECT_EQ(quoted.delimiter, -1);
   EXPECT_EQ(quoted.token.size(), kTokenSize);
+}
+
+// A body shorter than the one loaded before it ends at its NUL; the bytes after it are the
+// earlier body's and must never be read.
+TEST(ReadTokenTest, ANulEndsTheTextLikeTheBuffersEnd) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string token;
+    int32_t pc;
+  };
+  const std::vector<Case> cases = {
+      {"plain bytes", std::string("a\0b)", 4), "a", 1},
+      {"a lead byte before the NUL", std::string("ab\xB0\0(c)", 7), "ab", 3},
+      {"an open quoted run", std::string("x\"q\0\")", 6), "x\"q", 3},
+      {"the NUL at the start", std::string("\0old)", 5), "", 0},
+  };
+  for (const Case& c : cases) {
+    const Read r = ReadFrom(c.text, ")");
+    EXPECT_EQ(r.delimiter, -1) << c.what;
+    EXPECT_EQ(r.token, c.token) << c.what;
+    EXPECT_EQ(r.pc, c.pc) << c.what;
+  }
 }
 
 TEST(ReadTokenTest, EndOfBufferStopsOnTheFinalNul) {

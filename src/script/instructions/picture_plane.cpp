@@ -62,7 +62,8 @@ Step PlaneCopy(Interp&, const Args& a) {
 
 Step PlaneInfoGet(Interp&, const Args& a) {
   const int32_t n = a.Int(0);
-  if (!CheckPlane("PlaneInfoGet", n)) return Step::kNext;
+  const auto pictureName = a.Name(2);
+  if (!pictureName || !CheckPlane("PlaneInfoGet", n)) return Step::kNext;
   const std::string name = graphics::PlaneName(n);
   if (name.empty()) {
     InsertRegister(a.Raw(1), 0);
@@ -70,7 +71,7 @@ Step PlaneInfoGet(Interp&, const Args& a) {
   }
   const Plane& plane = PlaneByNumber(n);
   InsertRegister(a.Raw(1), 1);
-  InsertRegister(a.Name(2), 0, std::string_view(name));
+  InsertRegister(*pictureName, 0, std::string_view(name));
   InsertRegister(a.Raw(3), graphics::PlaneWidth(plane));
   InsertRegister(a.Raw(4), graphics::PlaneHeight(plane));
   return Step::kNext;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/locks.h"
 #include "platform/clock.h"
 #include "script/curves.h"
 #include "script/engine_state.h"
@@ -12,7 +13,6 @@
 #include "script/script_file.h"
 #include "script/script_report.h"
 #include "script/text_format.h"
-#include "core/locks.h"
 
 namespace nivar::script {
 namespace {
@@ -30,7 +30,7 @@ Step RegisterDelete(Interp&, const Args& a) {
 }
 
 Step StrSet(Interp&, const Args& a) {
-  InsertRegister(a.Name(0), 0, a.Text(1).value_or(""));
+  if (const auto dest = a.Name(0)) InsertRegister(*dest, 0, a.Text(1).value_or(""));
   return Step::kNext;
 }
 
@@ -41,6 +41,8 @@ Step RegisterExist(Interp&, const Args& a) {
 
 // Bytes first..last of the source; a range that does not lie in the source sets ok to 0.
 Step StrMid(Interp&, const Args& a) {
+  const auto dest = a.Name(0);
+  if (!dest) return Step::kNext;
   const std::string_view source = a.Text(1).value_or("");
   const int64_t first = a.Int(2);
   int64_t last = a.Int(3);
@@ -50,14 +52,14 @@ Step StrMid(Interp&, const Args& a) {
   if (inRange) {
     const std::string part(
         source.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1)));
-    InsertRegister(a.Name(0), 0, part);
+    InsertRegister(*dest, 0, part);
   }
   InsertRegister(a.Raw(4), inRange ? 1 : 0);
   return Step::kNext;
 }
 
 Step IntSet(Interp&, const Args& a) {
-  InsertRegister(a.Name(0), a.Int(1));
+  if (const auto dest = a.Name(0)) InsertRegister(*dest, a.Int(1));
   return Step::kNext;
 }
 
@@ -70,7 +72,8 @@ Step Random(Interp&, const Args& a) {
 }
 
 Step FullWidthNumberSet(Interp&, const Args& a) {
-  InsertRegister(a.Name(0), 0, FullWidthNumber(a.Int(1), a.Int(2), false));
+  if (const auto dest = a.Name(0))
+    InsertRegister(*dest, 0, FullWidthNumber(a.Int(1), a.Int(2), false));
   return Step::kNext;
 }
 
@@ -80,6 +83,8 @@ Step StrCompare(Interp&, const Args& a) {
 }
 
 Step StrFormat(Interp&, const Args& a) {
+  const auto dest = a.Name(0);
+  if (!dest) return Step::kNext;
   std::string texts[kFormatValues];
   FormatValue values[kFormatValues];
   int count = 0;
@@ -101,7 +106,7 @@ Step StrFormat(Interp&, const Args& a) {
   }
   const std::string result =
       FormatText(a.Text(1).value_or(""), std::span<const FormatValue>(values, count));
-  InsertRegister(a.Name(0), 0, result);
+  InsertRegister(*dest, 0, result);
   return Step::kNext;
 }
 
@@ -110,8 +115,9 @@ Step StrToInt(Interp&, const Args& a) {
   return Step::kNext;
 }
 
-// element i = (a * i / 1000) XOR 2 for i = first, first + step, ... (100 elements); indices
-// outside the register are left alone.
+// element i = (a * i / 1000) XOR 2 for i = first, first + step, ... while i < first + 100 * step,
+// all in wrapping 32-bit script arithmetic; indices outside the register are left alone. In that
+// arithmetic the 100th step lands exactly on the bound, so the loop never runs past 100 passes.
 Step IntArrayFill(Interp&, const Args& a) {
   platform::LockGuard guard(Locks().variable);
   const std::string name = LowerName(a.Text(0).value_or(""));
@@ -121,13 +127,15 @@ Step IntArrayFill(Interp&, const Args& a) {
     return Step::kNext;
   }
   int32_t* values = State().game.localInt.slots[slot].values;
-  const int64_t factor = a.Int(1);
-  const int64_t first = a.Int(2);
-  const int64_t step = a.Int(3);
-  for (int64_t k = 0; k < kRegisterValues; ++k) {
-    const int64_t i = first + k * step;
+  const int32_t factor = a.Int(1);
+  const int32_t first = a.Int(2);
+  const int32_t step = a.Int(3);
+  const int32_t bound = WrapAdd(first, WrapMul(kRegisterValues, step));
+  for (int32_t k = 0; k < kRegisterValues; ++k) {
+    const int32_t i = WrapAdd(first, WrapMul(k, step));
+    if (i >= bound) break;
     if (i < 0 || i >= kRegisterValues) continue;
-    values[i] = static_cast<int32_t>(static_cast<uint32_t>(factor * i / 1000)) ^ 2;
+    values[i] = (WrapMul(factor, i) / 1000) ^ 2;
   }
   return Step::kNext;
 }
