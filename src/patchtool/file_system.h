@@ -41,6 +41,8 @@ class FileSystem {
   virtual ErrorText Remove(const std::string& path) = 0;
   // An existing path that is not a folder.
   virtual bool fileExists(const std::string& path) = 0;
+  // The names of the entries in `folder`, as stored; empty when it cannot be read.
+  virtual std::vector<std::string> ListFolder(const std::string& folder) = 0;
   // The folder of the running executable and the current folder; empty when unknown.
   virtual std::string ExecutableFolder() = 0;
   virtual std::string CurrentFolder() = 0;

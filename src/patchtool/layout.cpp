@@ -4,6 +4,34 @@
 #include "patchtool/tool.h"
 
 namespace nivar::patchtool {
+namespace {
+
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(FileSystem& fs, const std::string& folder, std::string_view name) {
+  std::vector<std::string> entries = fs.ListFolder(folder);
+  // Several spellings of one name: the exact one, else the first in byte order, the same on
+  // every run.
+  std::sort(entries.begin(), entries.end(), [name](const std::string& a, const std::string& b) {
+    return (a == name) != (b == name) ? a == name : a < b;
+  });
+  for (const std::string& entry : entries) {
+    std::string path = JoinPath(folder, entry);
+    if (EqualsIgnoringAsciiCase(entry, name) && fs.fileExists(path)) return path;
+  }
+  // A folder that cannot be listed may still be entered.
+  std::string exact = JoinPath(folder, name);
+  return entries.empty() && fs.fileExists(exact) ? exact : std::string();
+}
 
 std::vector<std::string> LayoutCandidates(const std::string& exeFolder,
                                           const std::string& currentFolder) {
@@ -29,9 +57,9 @@ ErrorText findLayout(FileSystem& fs, Layout* layout) {
   std::vector<std::string> candidates = LayoutCandidates(fs.ExecutableFolder(), fs.CurrentFolder());
   std::string searched;
   for (const std::string& folder : candidates) {
-    std::string pak = JoinPath(folder, "CGPACK.pak");
-    std::string idx = JoinPath(folder, "CGPACK.idx");
-    if (fs.fileExists(pak) && fs.fileExists(idx)) {
+    std::string pak = FindFileIgnoringCase(fs, folder, "CGPACK.pak");
+    std::string idx = FindFileIgnoringCase(fs, folder, "CGPACK.idx");
+    if (!pak.empty() && !idx.empty()) {
       *layout = Layout{folder, pak, idx};
       return {};
     }

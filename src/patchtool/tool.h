@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/pack_format.h"
@@ -33,9 +34,12 @@ Arguments parseArgs(const std::vector<std::string>& arguments);
 
 struct Layout {
   std::string folder;
-  std::string pakPath;
+  std::string pakPath;  // spelt as on disk; the side files are named after these
   std::string idxPath;
 };
+// The path of the file `name` in `folder` as the engine finds it, without regard to ASCII letter
+// case; empty when there is none.
+std::string FindFileIgnoringCase(FileSystem& fs, const std::string& folder, std::string_view name);
 // The folders searched, in order, without repeats.
 std::vector<std::string> LayoutCandidates(const std::string& exeFolder,
                                           const std::string& currentFolder);

@@ -149,6 +149,19 @@ class Win32FileSystem final : public FileSystem {
     DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
+  std::vector<std::string> ListFolder(const std::string& folder) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(ToWide(JoinPath(folder, "*")).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(ToUtf8(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
   std::string ExecutableFolder() override {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/pack_table.h"
 
@@ -50,6 +52,40 @@ TEST_F(PackTableFixture, CollidingNamesAreBothFoundByTheSameProbeSequence) {
   EXPECT_EQ(FindPackSlot(*table_, "BIA"), second);
   EXPECT_EQ(table_->slots[second].size, 2u);
   EXPECT_EQ(FindPackSlot(*table_, "cab"), -1);
+}
+
+// Slots worked out by hand (m = 9973), the first case in full:
+//   h("aal") = ((65 * 96 + 65) * 96 + 76) mod m = 605356 mod m = 6976
+//   h("bia") = ((66 * 96 + 73) * 96 + 65) mod m = 615329 mod m = 6976: taken by "aal"
+//   step e("bia") = ((79 * 118 + 86) * 118 + 78) mod m = 1110222 mod m = 3219 (not the slot)
+//   second probe, j = 2: 2 * (6976 + 3219) mod m = 20390 mod m = 444
+TEST_F(PackTableFixture, ProbeSequencesLandOnKnownSlots) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, int32_t>> inserted;  // in order, with the slot each takes
+    int32_t probeLimit;
+  };
+  const Case cases[] = {
+      {"a collision takes the second probe", {{"aal", 6976}, {"BIA", 444}}, 2},
+      // h("los") = 708083 mod m = 0, taken: the step is 1, so 2 * (0 + 1).
+      {"a collision in slot 0 steps by one", {{"d0k", 0}, {"los", 2}}, 2},
+      // e("alofa") = 7820 = its slot, so e = 7820 + 'a' = 7917; 2 * (7820 + 7917) mod m = 1555.
+      {"a step equal to the slot adds the first character", {{"atsp", 7820}, {"alofa", 1555}}, 2},
+      // e("aury") = 3036; 2 * (6976 + 3036) mod m = 78 is taken by "n"; 3 * 10012 mod m = 117.
+      {"a second collision takes the third probe",
+       {{"aal", 6976}, {"bia", 444}, {"n", 78}, {"aury", 117}},
+       3},
+  };
+  for (const Case& c : cases) {
+    ClearPackTable(*table_, PackTableSize());
+    for (const auto& [name, slot] : c.inserted) {
+      EXPECT_EQ(InsertPackSlot(*table_, name, kDataOffsetBias, 1), slot) << c.what << ": " << name;
+    }
+    for (const auto& [name, slot] : c.inserted) {
+      EXPECT_EQ(FindPackSlot(*table_, name), slot) << c.what << ": " << name;
+    }
+    EXPECT_EQ(table_->probeLimit, c.probeLimit) << c.what;
+  }
 }
 
 TEST_F(PackTableFixture, EmptySlotsNeverMatchEvenTheEmptyName) {

@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/pack_archive.h"
+#include "archive/pack_table.h"
 #include "archive_fixture.h"
 #include "script/script_file.h"
 #include "support/pack_builder.h"
@@ -20,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::PackBuilder;
 using testing::ProcessResult;
 using ::testing::StartsWith;
@@ -116,6 +120,51 @@ TEST_F(PackToolTest, CreateRefusesNamesThePackCannotHold) {
   EXPECT_EQ(Run({"create", "P", "ok"}).exitCode, 0);
 }
 
+// The record area holds 10000 records, the engine's table 9973 slots; near a full table a name's
+// probe sequence may also miss every free slot.
+TEST_F(PackToolTest, CreateRefusesMoreEntriesThanTheEngineCanPlace) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 9972; ++i) names.push_back("e" + std::to_string(i));
+  // In the order the tool takes a folder's files.
+  std::sort(names.begin(), names.end());
+  auto table = std::make_unique<PackTable>();
+  ClearPackTable(*table, PackTableSize());
+  for (const std::string& name : names) {
+    ASSERT_GE(InsertPackSlot(*table, name, kDataOffsetBias, 1), 0) << name;
+    Write("many/" + name, "x");
+  }
+  // A name whose probe sequence misses the one slot left.
+  std::string unplaceable;
+  for (int i = 0; unplaceable.empty(); ++i) {
+    std::string name = "x" + std::to_string(i);
+    int32_t slot = InsertPackSlot(*table, name, kDataOffsetBias, 1);
+    if (slot < 0) {
+      unplaceable = name;
+    } else {
+      table->slots[slot].size = 0;
+    }
+  }
+  Write("many/" + unplaceable, "x");
+  ProcessResult refused = Run({"create", "P", "many"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.output,
+              HasSubstr("\"" + unplaceable + "\" finds no free slot in the engine's table"));
+  EXPECT_FALSE(fs::exists(Path("P.idx")));
+
+  Write("many/y", "x");
+  Write("many/z", "x");
+  ProcessResult tooMany = Run({"create", "P", "many"});
+  EXPECT_EQ(tooMany.exitCode, 1);
+  EXPECT_THAT(tooMany.output, HasSubstr("9975 inputs; the engine reads at most 9973 entries"));
+  EXPECT_FALSE(fs::exists(Path("P.idx")));
+
+  fs::remove(Path("many/y"));
+  fs::remove(Path("many/z"));
+  fs::remove(Path("many/" + unplaceable));
+  ProcessResult fits = Run({"create", "P", "many"});
+  EXPECT_EQ(fits.exitCode, 0) << fits.output;
+}
+
 TEST_F(PackToolTest, ExtractNeverWritesOutsideTheTargetFolder) {
   PackBuilder builder;
   builder.Add("../evil.txt", "1").Add("..", "2").Add("a/b", "3").Add("c\\d", "4");
@@ -150,7 +199,7 @@ TEST_F(PackToolTest, VerifyFindsBrokenRecords) {
   cases.back().builder.Add("a", "1234").AddRecord("late", kDataOffsetBias + 2, 3);
   cases.push_back({"duplicate", PackBuilder(), "repeats the name of record 0"});
   cases.back().builder.Add("Twice", "1").Add("TWICE", "2");
-  cases.push_back({"wrong key", PackBuilder(), "problem"});
+  cases.push_back({"wrong key", PackBuilder(), "a wrong key table garbles every record"});
   IndexKeyTable other{};
   ParseIndexKey("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ", &other);
   cases.back().builder.Key(other).Add("a", "1");
@@ -164,6 +213,22 @@ TEST_F(PackToolTest, VerifyFindsBrokenRecords) {
   EXPECT_EQ(Run({"--index-key", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ", "verify", "V"})
                 .exitCode,
             0);
+}
+
+TEST_F(PackToolTest, VerifyNamesRecordsTheEngineCannotPlace) {
+  PackBuilder builder;
+  for (int i = 0; i < 10000; ++i) builder.Add("n" + std::to_string(i), "x");
+  builder.Write(Path("Full"));
+  ProcessResult result = Run({"verify", "Full"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_THAT(result.output,
+              HasSubstr("the index holds 10000 records; the engine's table of 9973 slots places "
+                        "9973 of them"));
+  EXPECT_THAT(result.output,
+              HasSubstr("record 9973 \"n9973\" has no slot in the engine's table and is never "
+                        "found"));
+  EXPECT_THAT(result.output, HasSubstr("the engine's table cannot place 27 of the records"));
+  EXPECT_THAT(result.output, Not(HasSubstr("key table")));
 }
 
 TEST_F(PackToolTest, KeyRecoversRandomTablesFromTheIndexAlone) {
@@ -201,6 +266,34 @@ TEST_F(PackToolTest, KeyRecoversRandomTablesFromTheIndexAlone) {
   ProcessResult refused = Run({"key", "noise.idx"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_THAT(refused.output, HasSubstr("no key table decodes"));
+
+  // Printable text votes a printable table too, but decodes to nothing like records.
+  std::string text(kIndexFileSize, ' ');
+  for (char& c : text) c = static_cast<char>(printable(random));
+  Write("text.idx", text);
+  ProcessResult notAnIndex = Run({"key", "text.idx"});
+  EXPECT_EQ(notAnIndex.exitCode, 1) << notAnIndex.output;
+  EXPECT_THAT(notAnIndex.output, HasSubstr("no key table decodes"));
+}
+
+// The engine stops at the first record of size 0; records after it are strays it never finds,
+// but they do not hide the key table.
+TEST_F(PackToolTest, KeyReportsStrayRecordsAfterTheEndOfTheTable) {
+  IndexKeyTable key{};
+  ASSERT_TRUE(ParseIndexKey("Stray-records/do not hide the key~table 012345", &key));
+  PackBuilder builder;
+  builder.Key(key).Add("a.bmp", "1").Add("b.bmp", "22");
+  builder.AddRecord("gone.bmp", kDataOffsetBias + 3, 0).Add("late.ogg", "333");
+  Write("S.idx", builder.IndexBytes());
+  ProcessResult result = Run({"key", "S.idx"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_THAT(Lines(result.output),
+              ::testing::ElementsAre(
+                  "Stray-records/do not hide the key~table 012345",
+                  "checked: 2 records; after them the engine stops, and never finds 2 stray "
+                  "records:",
+                  "stray: record 2 \"gone.bmp\" at offset 5966 with 0 bytes",
+                  "stray: record 3 \"late.ogg\" at offset 5966 with 3 bytes"));
 }
 
 TEST_F(PackToolTest, ScriptPacksMadeByTheToolLoadInTheEngine) {

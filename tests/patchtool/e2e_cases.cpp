@@ -321,6 +321,40 @@ void ChineseFolder(CaseContext& context) {
                  "revert in a Chinese folder restores the index");
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The engine opens its packs in any letter case, so the tool finds them so too, and names its
+// side files after the files it found.
+void MixedCaseNames(CaseContext& context) {
+  Game game = MakeGame(context.root + "/game");
+  std::vector<uint8_t> pak = ReadBytes(game.files.pakPath);
+  std::string pakPath = game.files.folder + "/cgpack.PAK";
+  std::string idxPath = game.files.folder + "/CgPack.Idx";
+  fs::rename(game.files.pakPath, pakPath);
+  fs::rename(game.files.idxPath, idxPath);
+  game.files.pakPath = pakPath;
+  game.files.idxPath = idxPath;
+  const std::vector<std::string> expected = {"CgPack.Idx", "CgPack.Idx.bak", "cgpack.PAK",
+                                             "cgpack.PAK.origsize"};
+
+  ExpectRun(context, {"-f"}, game.files.folder, 0, "apply to mixed-case names");
+  ExpectPatched(context, game, "apply to mixed-case names");
+  context.Expect(FolderNames(game.files.folder) == expected,
+                 "apply: side files follow the names found");
+  context.Expect(ReadBytes(idxPath + ".bak") == game.idx, "apply: backup is the first index");
+  ExpectRun(context, {"-u", "-f"}, game.files.folder, 0, "revert of mixed-case names");
+  ExpectPristine(context, game, pak, "revert of mixed-case names");
+  context.Expect(FolderNames(game.files.folder) == expected,
+                 "revert: the same files, no other spelling");
+}
+
 void LargePack(CaseContext& context) {
   GameOptions options = StandardOptions();
   options.firstEntryAt = (uint64_t{1} << 32) + 4096;
@@ -448,6 +482,10 @@ void CaseContext::Expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
+void PrintTo(const EndToEndCase& c, std::ostream* out) {
+  *out << c.name << (c.needsLinux ? " (Linux only)" : " (any build)");
+}
+
 const std::vector<EndToEndCase>& EndToEndCases() {
   static const std::vector<EndToEndCase> cases = {
       {"ApplyOnce", false, ApplyOnce},
@@ -461,6 +499,7 @@ const std::vector<EndToEndCase>& EndToEndCases() {
       {"PackInParentFolder", false, PackInParentFolder},
       {"NoPack", false, NoPack},
       {"ChineseFolder", false, ChineseFolder},
+      {"MixedCaseNames", false, MixedCaseNames},
       {"LargePack", false, LargePack},
       {"DuplicateNames", false, DuplicateNames},
       {"StaleLengthFile", false, StaleLengthFile},

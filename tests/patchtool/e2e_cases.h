@@ -2,6 +2,7 @@
 // build; the Windows script runs the same cases on the Windows build and compares the files.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct EndToEndCase {
   bool needsLinux;  // holds a Linux file lock or relies on the terminal prompt
   void (*run)(CaseContext& context);
 };
+
+// The case's name and where it runs, for test listings.
+void PrintTo(const EndToEndCase& c, std::ostream* out);
 
 const std::vector<EndToEndCase>& EndToEndCases();
 

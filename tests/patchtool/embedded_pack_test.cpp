@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ struct BlobCase {
   UnpackedPictures pictures;
 };
 
+void PrintTo(const BlobCase& c, std::ostream* out) {
+  *out << c.what << ": " << c.blob.size() << "-byte blob, ";
+  if (c.error.empty()) {
+    *out << c.pictures.size() << (c.pictures.size() == 1 ? " picture" : " pictures");
+  } else {
+    *out << "error " << c.error;
+  }
+}
+
 class UnpackBin : public ::testing::TestWithParam<BlobCase> {};
 
 TEST_P(UnpackBin, GivesThePicturesOrTheError) {
@@ -71,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {{"a.gr", Text("hello")}}},
         BlobCase{"empty", {}, "pack.bin is empty or truncated", {}},
-        BlobCase{"eleven bytes", Text("VTPAKz01\0\0\0"), "pack.bin is empty or truncated", {}},
+        BlobCase{"eleven bytes",
+                 Text(std::string_view("VTPAKz01\0\0\0", 11)),
+                 "pack.bin is empty or truncated",
+                 {}},
         BlobCase{"bad magic",
                  Text(std::string_view("VTPAK\x01z0\0\0\0\0", 12)),
                  "pack.bin bad magic \"VTPAK\\x01z0\" (want VTPAKz01)",
@@ -148,9 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "entry 0 payload: unexpected EOF",
                  {}}),
     [](const ::testing::TestParamInfo<BlobCase>& param) {
+      // "raw size one short" -> "RawSizeOneShort"
       std::string name;
-      for (char c : std::string(param.param.what))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      bool wordStart = true;
+      for (char c : std::string(param.param.what)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+          wordStart = true;
+          continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStart = false;
+      }
       return name;
     });
 

@@ -78,6 +78,9 @@ ErrorText FaultyFileSystem::Remove(const std::string& path) {
 bool FaultyFileSystem::fileExists(const std::string& path) {
   return real_.fileExists(path);
 }
+std::vector<std::string> FaultyFileSystem::ListFolder(const std::string& folder) {
+  return real_.ListFolder(folder);
+}
 std::string FaultyFileSystem::ExecutableFolder() {
   return real_.ExecutableFolder();
 }

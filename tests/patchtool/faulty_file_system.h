@@ -22,6 +22,7 @@ class FaultyFileSystem final : public FileSystem {
   ErrorText SyncFolderOf(const std::string& path) override;
   ErrorText Remove(const std::string& path) override;
   bool fileExists(const std::string& path) override;
+  std::vector<std::string> ListFolder(const std::string& folder) override;
   std::string ExecutableFolder() override;
   std::string CurrentFolder() override;
 

@@ -75,27 +75,34 @@ TEST(LayoutCandidates, SearchesTheToolFolderThenTheCurrentOneEachWithItsParent) 
   EXPECT_THAT(LayoutCandidates(".", "sub"), ElementsAre("sub"));
 }
 
+// The system's files with the folders of the tool and of the run, and folder listing, steered.
+struct SteeredFileSystem : public FileSystem {
+  FileSystem& real = SystemFileSystem();
+  std::string exe, cwd;
+  bool listable = true;
+  ErrorText ReadAll(const std::string& p, Bytes* b) override { return real.ReadAll(p, b); }
+  ErrorText OpenExclusive(const std::string& p, std::unique_ptr<File>* f) override {
+    return real.OpenExclusive(p, f);
+  }
+  ErrorText Create(const std::string& p, std::unique_ptr<File>* f) override {
+    return real.Create(p, f);
+  }
+  ErrorText Replace(const std::string& a, const std::string& b) override {
+    return real.Replace(a, b);
+  }
+  ErrorText SyncFolderOf(const std::string& p) override { return real.SyncFolderOf(p); }
+  ErrorText Remove(const std::string& p) override { return real.Remove(p); }
+  bool fileExists(const std::string& p) override { return real.fileExists(p); }
+  std::vector<std::string> ListFolder(const std::string& p) override {
+    return listable ? real.ListFolder(p) : std::vector<std::string>();
+  }
+  std::string ExecutableFolder() override { return exe; }
+  std::string CurrentFolder() override { return cwd; }
+};
+
 TEST(FindLayout, NeedsBothFilesAsFilesAndListsWhereItLooked) {
   nivar::testing::TempDir dir;
-  struct Fs : public FileSystem {
-    FileSystem& real = SystemFileSystem();
-    std::string exe, cwd;
-    ErrorText ReadAll(const std::string& p, Bytes* b) override { return real.ReadAll(p, b); }
-    ErrorText OpenExclusive(const std::string& p, std::unique_ptr<File>* f) override {
-      return real.OpenExclusive(p, f);
-    }
-    ErrorText Create(const std::string& p, std::unique_ptr<File>* f) override {
-      return real.Create(p, f);
-    }
-    ErrorText Replace(const std::string& a, const std::string& b) override {
-      return real.Replace(a, b);
-    }
-    ErrorText SyncFolderOf(const std::string& p) override { return real.SyncFolderOf(p); }
-    ErrorText Remove(const std::string& p) override { return real.Remove(p); }
-    bool fileExists(const std::string& p) override { return real.fileExists(p); }
-    std::string ExecutableFolder() override { return exe; }
-    std::string CurrentFolder() override { return cwd; }
-  } fs;
+  SteeredFileSystem fs;
   std::filesystem::create_directories(dir / "exe/bin");
   std::filesystem::create_directories(dir / "game/sub");
   std::filesystem::create_directories(dir / "exe/CGPACK.idx");
@@ -113,6 +120,38 @@ TEST(FindLayout, NeedsBothFilesAsFilesAndListsWhereItLooked) {
   EXPECT_EQ(layout.folder, dir / "game");
   EXPECT_EQ(layout.pakPath, dir / "game/CGPACK.pak");
   EXPECT_EQ(layout.idxPath, dir / "game/CGPACK.idx");
+}
+
+TEST(FindFileIgnoringCase, PrefersTheExactNameElseTheFirstSpellingThatIsAFile) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string found;  // empty: none
+  };
+  const Case cases[] = {
+      {{"cgpack.PAK"}, {}, "cgpack.PAK"},
+      {{"cgpack.pak", "CGPACK.pak", "CgPack.Pak"}, {}, "CGPACK.pak"},
+      {{"cgpack.pak", "CgPack.Pak"}, {}, "CgPack.Pak"},
+      {{"cgpack.pak"}, {"CGPACK.pak", "CGPACK.PAK"}, "cgpack.pak"},
+      {{}, {"cgpack.pak"}, ""},
+      {{"CGPACK.pa", "CGPACK.pak.bak", "xCGPACK.pak"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    nivar::testing::TempDir dir;
+    for (const std::string& name : c.files) nivar::testing::WriteFile(dir / name, "x");
+    for (const std::string& name : c.folders) std::filesystem::create_directory(dir / name);
+    std::string expected = c.found.empty() ? "" : dir / c.found;
+    EXPECT_EQ(FindFileIgnoringCase(SystemFileSystem(), dir.path(), "CGPACK.pak"), expected)
+        << ::testing::PrintToString(c.files);
+  }
+  // A folder that may be entered but not listed still yields the exact name.
+  nivar::testing::TempDir dir;
+  nivar::testing::WriteFile(dir / "CGPACK.pak", "x");
+  nivar::testing::WriteFile(dir / "cgpack.idx", "x");
+  SteeredFileSystem unlisted;
+  unlisted.listable = false;
+  EXPECT_EQ(FindFileIgnoringCase(unlisted, dir.path(), "CGPACK.pak"), dir / "CGPACK.pak");
+  EXPECT_EQ(FindFileIgnoringCase(unlisted, dir.path(), "CGPACK.idx"), "");
 }
 
 Bytes PlainIndex(const std::vector<std::string>& names, size_t records = 10) {

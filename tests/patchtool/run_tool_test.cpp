@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "game_fixture.h"
 #include "patchtool/tool.h"
@@ -49,6 +50,13 @@ struct FlowCase {
 const std::string kDone = "图片汉化完成。\n写入 1 张，已是最新 0 张，索引中没有 1 张。";
 const std::string kLoadError = "加载内嵌汉化包失败: pack.bin has zero entries";
 const std::string kNoMatch = "没有成功处理任何文件（idx 中找不到对应条目）";
+
+void PrintTo(const FlowCase& c, std::ostream* out) {
+  *out << c.what << ": arguments";
+  if (c.arguments.empty()) *out << " none";
+  for (const std::string& argument : c.arguments) *out << " " << argument;
+  *out << ", answer " << c.answer << ", exit " << c.exitCode;
+}
 
 class ToolFlow : public ::testing::TestWithParam<FlowCase> {};
 

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 
+#include "archive/pack_table.h"
 #include "archive/script_codec.h"
 #include "pack_tool.h"
 #include "platform/encoding.h"
@@ -48,12 +50,31 @@ bool CollectInputs(const Args& paths, std::vector<Input>* inputs) {
   return true;
 }
 
+// A name the engine's table cannot place: near a full table, the free slots left may lie off the
+// name's probe sequence.
+bool AllPlaced(const std::vector<Input>& inputs) {
+  auto table = std::make_unique<archive::PackTable>();
+  archive::ClearPackTable(*table, archive::PackTableSize());
+  bool ok = true;
+  for (const Input& input : inputs) {
+    if (archive::InsertPackSlot(*table, input.name, archive::kDataOffsetBias, 1) < 0) {
+      Fail(kExitFailed, "entry name \"" + ShownName(input.name) +
+                            "\" finds no free slot in the engine's table, which would never "
+                            "read it; rename it or leave out other entries");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 // Every name problem at once, so one run shows them all.
 bool CheckInputs(const std::vector<Input>& inputs) {
   bool ok = true;
-  if (inputs.size() > archive::kIndexRecordCount) {
-    Fail(kExitFailed, std::to_string(inputs.size()) + " inputs; a pack holds at most " +
-                          std::to_string(archive::kIndexRecordCount) + " entries");
+  // The record area holds 10000, but the engine reads no more than its table has slots.
+  const size_t slots = static_cast<size_t>(archive::PackTableSize());
+  if (inputs.size() > slots) {
+    Fail(kExitFailed, std::to_string(inputs.size()) + " inputs; the engine reads at most " +
+                          std::to_string(slots) + " entries of a pack (the slots of its table)");
     ok = false;
   }
   std::set<std::string> seen;
@@ -75,7 +96,7 @@ bool CheckInputs(const std::vector<Input>& inputs) {
       ok = false;
     }
   }
-  return ok;
+  return ok && AllPlaced(inputs);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ A pack is a pair <base>.idx and <base>.pak; PACK names either file or the base.
 
   create [--scripts] [--seed N] PACK INPUT...
       Builds a pack from files and folders (the regular files directly inside). Entry names are
-      the file names: 1 to 23 bytes (GBK), none twice regardless of case, no empty file.
+      the file names: 1 to 23 bytes (GBK), none twice regardless of case, no empty file. At most
+      9973 entries, each with a slot in the engine's hash table: the engine reads no others.
       --scripts scrambles each input as a script file (label table + body) for the script pack.
   list PACK
       One line per entry: name, offset (as stored: data position + 5963), size, flags.
@@ -22,10 +23,12 @@ A pack is a pair <base>.idx and <base>.pak; PACK names either file or the base.
       --scripts unscrambles script bodies.
   verify PACK
       Checks that every record lies inside the data file, that no name occurs twice, that the
-      index decodes to zeros after its last record and that every entry is found by name.
+      index decodes to zeros after its last record and that the engine's table places every
+      entry and finds it by name.
   key INDEX
       Recovers the 46-character index key table from any index file and checks it by decoding.
-      Prints the table alone on the first line.
+      Prints the table alone on the first line, then the records found after the end of the
+      table (the first of size 0), which the engine never reads.
   scramble-script IN OUT
   unscramble-script IN OUT
       Converts one script file between its loose form and its form inside the script pack.

@@ -14,6 +14,7 @@ inline constexpr size_t kProblemsShown = 20;
 
 struct Checker {
   size_t problems = 0;
+  size_t unplaced = 0;  // records the engine's table has no slot for
   void Problem(const std::string& text) {
     if (++problems <= kProblemsShown) std::printf("problem: %s\n", text.c_str());
   }
@@ -67,13 +68,22 @@ int RunVerify(const Keys& keys, const Args& args) {
   }
 
   auto table = std::make_unique<archive::PackTable>();
-  archive::BuildPackTable(*table, reinterpret_cast<const uint8_t*>(index.area.data()),
-                          index.area.size());
+  archive::PackTableBuild built = archive::BuildPackTable(
+      *table, reinterpret_cast<const uint8_t*>(index.area.data()), index.area.size());
+  if (built.dropped != 0) {
+    check.Problem("the index holds " + std::to_string(index.records.size()) +
+                  " records; the engine's table of " + std::to_string(table->tableSize) +
+                  " slots places " + std::to_string(built.inserted) + " of them");
+    ++check.unplaced;
+  }
   for (const auto& [lower, i] : firstOf) {
     const archive::IndexRecord& record = index.records[i];
     int32_t slot = archive::FindPackSlot(*table, archive::RecordName(record));
-    if (slot < 0 || table->slots[slot].offset != record.offset ||
-        table->slots[slot].size != record.size) {
+    if (slot < 0 && built.dropped != 0) {
+      check.Problem(Entry(i, record) + " has no slot in the engine's table and is never found");
+      ++check.unplaced;
+    } else if (slot < 0 || table->slots[slot].offset != record.offset ||
+               table->slots[slot].size != record.size) {
       check.Problem(Entry(i, record) + " is not found by name");
     }
   }
@@ -81,7 +91,12 @@ int RunVerify(const Keys& keys, const Args& args) {
   if (check.problems != 0) {
     std::printf("%zu problems", check.problems);
     if (check.problems > kProblemsShown) std::printf(" (the first %zu shown)", kProblemsShown);
-    std::printf("; a wrong key table garbles every record: `nivar-pack key` recovers it\n");
+    if (check.problems == check.unplaced) {
+      std::printf("; the engine's table cannot place %zu of the records, so it never reads them\n",
+                  built.dropped);
+    } else {
+      std::printf("; a wrong key table garbles every record: `nivar-pack key` recovers it\n");
+    }
     return kExitFailed;
   }
   std::printf("OK: %zu entries, %llu data bytes, probe limit %d\n", index.records.size(),
