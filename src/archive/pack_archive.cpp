@@ -23,8 +23,8 @@ std::string Shown(std::string_view gbk) {
   return platform::GbkToUtf8(gbk);
 }
 
-// Opens for reading with a shared lock, which stands in for the exclusive opening of the original
-// platform: a patch tool holding the exclusive lock makes the open fail, and the other way round.
+// Opens for reading with a shared lock: while the game runs, the patch tool cannot take its
+// exclusive one, and while the patch tool works, the game cannot open the pack.
 int OpenShared(std::string_view gamePath) {
   int fd = ::open(platform::ResolvePath(gamePath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;

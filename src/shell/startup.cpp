@@ -1,9 +1,9 @@
 #include "shell/startup.h"
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "archive/archive_state.h"
@@ -94,7 +94,9 @@ bool LoadInputScript(const std::string& path, std::optional<platform::InputScrip
     ReportError("无法读取输入脚本 " + path);
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
   std::vector<platform::TimedEvent> events;
   std::string error;
   if (!platform::ParseInputScript(text, &events, &error)) {

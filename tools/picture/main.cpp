@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,7 +51,10 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>* out, std::string* 
     *error = path + ": cannot open";
     return false;
   }
-  out->assign(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  out->assign(text.begin(), text.end());
   return true;
 }
 

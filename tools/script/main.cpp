@@ -1,7 +1,7 @@
 // nivar-script: compiles a script source into the script file the engine loads.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "script_compiler.h"
@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   if (pathCount != 2) return Fail(2, "needs SOURCE and OUTPUT (see --help)");
   std::ifstream in(paths[0], std::ios::binary);
   if (!in) return Fail(1, "cannot read " + paths[0]);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string source = bytes.str();
   options.sourceName = paths[0];
   scripttool::CompiledScript compiled;
   std::string error;
