@@ -7,8 +7,8 @@
 #include "graphics/frame_guard.h"
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/plane_lock.h"
 #include "graphics/source_view.h"
-#include "core/locks.h"
 
 namespace nivar::graphics {
 
@@ -48,7 +48,8 @@ uint8_t Weight(uint32_t m, uint32_t alpha) {
 
 int BlendMasked(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx, int sy,
                 int alpha) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Blit b;
   if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b)) return 0;
   SourceView view(dst, src, b, true);
@@ -102,7 +103,8 @@ int BlendMasked(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int 
 
 int CrossFade(Plane& dst, int dx, int dy, const Plane& srcA, int ax, int ay, int w, int h,
               const Plane& srcB, int bx, int by, int alpha) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Blit ba;
   if (!ClipBlit(dst, srcA, dx, dy, w, h, ax, ay, &ba)) return 0;
   Blit bb;
@@ -130,7 +132,8 @@ int CrossFade(Plane& dst, int dx, int dy, const Plane& srcA, int ax, int ay, int
 
 int AddBrightness(Plane& dst, const Plane& src, int x, int y, int w, int h, int v) {
   if (v == 0) return CopyRect(dst, x, y, w, h, src, x, y, 0);
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Blit b;
   if (!ClipBlit(dst, src, x, y, w, h, x, y, &b)) return 0;
   SourceView view(dst, src, b, true);
@@ -148,7 +151,8 @@ int AddBrightness(Plane& dst, const Plane& src, int x, int y, int w, int h, int 
 int AdjustMask(Plane& dst, const Plane& src, int x, int y, int w, int h, int v, int f) {
   if (f < 1 || f > 256) return 0;
   FrameGuard frame;
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   if (dst.maskBits == nullptr || src.maskBits == nullptr || dst.MaskFlg == kMaskBackBuffer)
     return 0;
   Blit b;

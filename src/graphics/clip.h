@@ -5,23 +5,24 @@
 
 namespace nivar::graphics {
 
-// One axis of a copy: destination start, source start, length. With `mirror` the destination's
-// first position takes the source's last.
+// One axis of a copy: destination start, source start, length.
 struct Span {
   int d, s, n;
 };
 
-// Cuts the span to [0, dstLimit) and [0, srcLimit); false when nothing is left.
-bool ClipSpan(Span& a, int dstLimit, int srcLimit, bool mirror = false);
+// Cuts the span to [0, dstLimit) and [0, srcLimit), moving both starts by the same amount;
+// false when nothing is left.
+bool ClipSpan(Span& a, int dstLimit, int srcLimit);
 
 struct Blit {
   Span x, y;
 };
 
 // The rectangle (dx, dy, w, h) from (sx, sy), cut to both planes' current sizes. A rectangle
-// starting left of or above the destination moves its source by the same amount.
+// starting left of or above the destination moves its source by the same amount. A mirrored copy
+// clips the same way and reverses the order within what is left.
 bool ClipBlit(const Plane& dst, const Plane& src, int dx, int dy, int w, int h, int sx, int sy,
-              Blit* out, bool mirrorX = false, bool mirrorY = false);
+              Blit* out);
 
 // A rectangle cut to one plane.
 struct Area {

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstring>
 
+#include "core/locks.h"
 #include "graphics/clip.h"
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
 #include "platform/clock.h"
-#include "core/locks.h"
 
 namespace nivar::graphics {
 
@@ -181,10 +181,11 @@ int ComposeFrame(int target, int publish) {
     g.quitCounter.fetch_add(1);
     return 0;
   }
-  if (g.drawingSuspended.load() != 0 || !g.created || !ValidPlaneNumber(target)) return 0;
+  if (g.drawingSuspended.load() != 0) return 0;
   FrameGuard frame;
   platform::LockGuard imageLoad(Locks().imageLoad);
-  if (g.drawingSuspended.load() != 0) return 0;
+  // The planes are looked at only under the locks that their release takes too.
+  if (g.drawingSuspended.load() != 0 || !g.created || !ValidPlaneNumber(target)) return 0;
   Plane& out = PlaneByNumber(target);
   const PlaneConfig& c = g.config;
   LayerTables& t = g.layers;

@@ -5,8 +5,8 @@
 #include "graphics/clip.h"
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/plane_lock.h"
 #include "graphics/source_view.h"
-#include "core/locks.h"
 
 namespace nivar::graphics {
 
@@ -31,7 +31,8 @@ void ClearArea(Plane& dst, int x, int y, int w, int h, bool colour, bool mask) {
   }
 }
 
-// Source column and row for destination index (i, j) of a clipped blit.
+// Source column or row for destination index i of a clipped span: a mirror reverses the order
+// within the span that clipping left.
 int SrcIndex(const Span& s, int i, bool mirror) {
   return mirror ? s.s + s.n - 1 - i : s.s + i;
 }
@@ -52,7 +53,8 @@ void CopyMaskRows(Plane& dst, const Plane& src, const Blit& b, bool mirrorX, boo
 
 int CopyRect(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx, int sy,
              int flags) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   if (flags & kCopyClearAll) {
     ClearArea(dst, dx, dy, w, h, true, dst.MaskFlg == kMaskUsed && dst.maskBits != nullptr);
     return 1;
@@ -67,7 +69,7 @@ int CopyRect(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx,
   const bool mirrorY = !fill && !keyed && (flags & kCopyMirrorY) != 0;
   const bool mirrorX = (keyed || mirrorY) && (flags & kCopyMirrorX) != 0;
   Blit b;
-  if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b, mirrorX, mirrorY)) return 0;
+  if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b)) return 0;
   SourceView view(dst, src, b);
   const Plane& s = view.plane();
 
@@ -104,7 +106,8 @@ int CopyRect(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx,
 }
 
 int CopyNonZero(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx, int sy) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Blit b;
   if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b)) return 0;
   SourceView view(dst, src, b);
@@ -119,7 +122,8 @@ int CopyNonZero(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int 
 }
 
 int MergeChild(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx, int sy) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Blit b;
   if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b)) return 0;
   SourceView view(dst, src, b);
@@ -148,7 +152,8 @@ int MergeChild(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int s
 
 int MarkClickMap(Plane& map, int dx, int dy, int w, int h, const Plane& src, int sx, int sy,
                  int value) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   if (map.maskBits == nullptr) return 0;
   Blit b;
   if (!ClipBlit(map, src, dx, dy, w, h, sx, sy, &b)) return 0;
@@ -163,7 +168,8 @@ int MarkClickMap(Plane& map, int dx, int dy, int w, int h, const Plane& src, int
 
 int DrawMaskedRegion(Plane& target, int left, int top, int width, int height, const Plane& over,
                      const Plane& mask, int code) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   if (mask.maskBits == nullptr) return 0;
   Area a;
   if (!ClipArea(target, left, top, width, height, &a) || !ClipArea(over, a.x, a.y, a.w, a.h, &a) ||

@@ -7,12 +7,13 @@
 #include "graphics/clip.h"
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
-#include "core/locks.h"
+#include "graphics/plane_lock.h"
 
 namespace nivar::graphics {
 
 int InvertRect(Plane& dst, int x, int y, int w, int h) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Area a;
   if (!ClipArea(dst, x, y, w, h, &a)) return 0;
   for (int j = 0; j < a.h; ++j) {
@@ -38,7 +39,8 @@ inline uint8_t Mean9(const uint8_t* at, size_t stride, const uint8_t* div9) {
 // Pixels on the plane's outer edge keep their value: their 3 x 3 neighbourhood would leave the
 // picture.
 int BlurRect(Plane& dst, int x, int y, int w, int h) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   const int W = PlaneWidth(dst), H = PlaneHeight(dst);
   if (W < 3 || H < 3) return 0;
   Area a;
@@ -66,7 +68,8 @@ int Mosaic(Plane& dst, int level) {
   static constexpr int kBlockHeight[8] = {2, 4, 6, 12, 20, 30, 60, 120};
   static constexpr int kBlockWidth[8] = {2, 4, 8, 16, 32, 40, 80, 160};
   if (level < 0 || level > 7) return 0;
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   const int W = PlaneWidth(dst), H = PlaneHeight(dst);
   const int bw = kBlockWidth[level], bh = kBlockHeight[level];
   const size_t stride = size_t(W) * 3;
@@ -85,7 +88,8 @@ int Mosaic(Plane& dst, int level) {
 }
 
 int Wave(Plane& dst, int phase, int frequency, int amplitude) {
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   const int W = PlaneWidth(dst), H = PlaneHeight(dst);
   const size_t stride = size_t(W) * 3;
   std::vector<uint8_t> old(stride);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/config.h"
+#include "core/locks.h"
+#include "core/report.h"
 #include "graphics/frame_guard.h"
 #include "graphics/lookup_tables.h"
-#include "core/config.h"
-#include "core/report.h"
+#include "graphics/plane_lock.h"
 
 namespace nivar::graphics {
 
@@ -159,9 +161,11 @@ void ResetGraphicsForNewGame() {
   std::memset(t.layerEffects, 0, sizeof(t.layerEffects));
   std::memset(t.globalEffects, 0, sizeof(t.globalEffects));
   for (auto& name : g.planeNames) name.fill(0);
-  for (int n = 1; n < c.maxPlane; ++n) {
-    Plane& p = g.planes[size_t(n)];
-    if (p.maskBits != nullptr) std::memset(p.maskBits, 0, p.maskCapacity);
+  if (PlaneWriteLock planes; planes.MayDraw()) {
+    for (int n = 1; n < c.maxPlane; ++n) {
+      Plane& p = g.planes[size_t(n)];
+      if (p.maskBits != nullptr) std::memset(p.maskBits, 0, p.maskCapacity);
+    }
   }
   g.screenOffset[0] = g.screenOffset[1] = 0;
   g.screenOffset[2] = c.windowWidth;
@@ -170,11 +174,17 @@ void ResetGraphicsForNewGame() {
 }
 
 void ReleasePlanes() {
+  // In lock order, so a composition, presentation, picture load or pixel operation still in
+  // progress finishes before its buffers go.
+  FrameGuard frame;
+  platform::LockGuard imageLoad(Locks().imageLoad);
+  platform::LockGuard planes(Locks().plane);
   GraphicsState& g = Graphics();
   FreeAll(g);
-  g.fileBuffer = {};
-  g.decodeBuffer = {};
-  g.grFileBuffer = {};
+  // Swapped with empty ones, so their memory goes too.
+  std::vector<uint8_t>().swap(g.fileBuffer);
+  std::vector<uint8_t>().swap(g.decodeBuffer);
+  std::vector<uint8_t>().swap(g.grFileBuffer);
 }
 
 bool ValidPlaneNumber(int64_t n) {

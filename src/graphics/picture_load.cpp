@@ -7,13 +7,14 @@
 
 #include "archive/archive_state.h"
 #include "archive/pack_archive.h"
+#include "core/locks.h"
+#include "core/report.h"
 #include "graphics/bmp_format.h"
 #include "graphics/gr_format.h"
 #include "graphics/graphics_state.h"
+#include "graphics/plane_lock.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "core/locks.h"
-#include "core/report.h"
 
 namespace nivar::graphics {
 
@@ -58,6 +59,8 @@ struct Attempt {
 
 ConvertResult ConvertBitmap(Plane& plane, const BitmapInfoHeader& header, const uint8_t* pixels,
                             size_t pixelBytes, const uint8_t* palette, bool flipRows) {
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return ConvertResult::kSuspended;
   const int bits = header.biBitCount;
   if (!BitCountSupported(bits)) {
     plane.restoreSize = 0;
@@ -130,6 +133,7 @@ int64_t DecodeGrFile(const std::string& path, uint8_t* out, size_t capacity) {
 
 bool LoadPicture(std::string_view name, Plane& plane) {
   GraphicsState& g = Graphics();
+  if (g.drawingSuspended.load() != 0) return false;
   const std::string base(name);
   Attempt attempt;
   {
@@ -191,6 +195,7 @@ bool LoadPicture(std::string_view name, Plane& plane) {
     }
   }
   if (attempt.found == Found::kConverted && attempt.result == ConvertResult::kOk) return true;
+  if (attempt.result == ConvertResult::kSuspended) return false;
   if (attempt.found == Found::kConverted && attempt.result == ConvertResult::kUnsupported)
     ReportError("不支持此BMP格式");
   else

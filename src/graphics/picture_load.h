@@ -17,15 +17,15 @@ inline constexpr size_t kPictureBufferSize = 12000000;
 
 // Finds `name` (no extension; GBK) as "CG\name.bmp", "CG\name.gr", pack "name.bmp", pack
 // "name.gr", then "name.bmp", and converts it into `plane`. On failure the error is reported and
-// the plane is left as it was.
+// the plane is left as it was. Once drawing is suspended nothing is loaded and nothing reported.
 bool LoadPicture(std::string_view name, Plane& plane);
 
-enum class ConvertResult { kOk, kUnsupported, kBadSize, kTruncated };
+enum class ConvertResult { kOk, kUnsupported, kBadSize, kTruncated, kSuspended };
 
-// Converts h rows of `pixels` (pixelBytes available) into the plane as the bit count says.
-// `flipRows` (24 bits only) takes the rows top-down. Checks the picture against the plane's
-// buffers and the bytes present; on failure nothing is written (an unsupported bit count clears
-// the restore-size flag).
+// Converts h rows of `pixels` (pixelBytes available) into the plane as the bit count says, under
+// the plane lock. `flipRows` (24 bits only) takes the rows top-down. Checks the picture against
+// the plane's buffers and the bytes present; on failure nothing is written (an unsupported bit
+// count clears the restore-size flag). Once drawing is suspended the plane is not touched.
 ConvertResult ConvertBitmap(Plane& plane, const BitmapInfoHeader& header, const uint8_t* pixels,
                             size_t pixelBytes, const uint8_t* palette, bool flipRows);
 

@@ -1,6 +1,6 @@
 // Pixel operations on planes. Each clips against both planes, holds the plane lock while it
-// writes, and returns 1 when it drew (0 for an empty result). Positions are top-down screen
-// terms; rows are bottom-up in memory.
+// writes, and returns 1 when it drew (0 for an empty result, or once drawing is suspended).
+// Positions are top-down screen terms; rows are bottom-up in memory.
 #pragma once
 
 #include <cstdint>

@@ -61,10 +61,12 @@ void SetFrameSink(FrameSink sink) {
 
 void PresentFrame(int x, int y, int w, int h, int plane) {
   GraphicsState& g = Graphics();
-  if (g.quitCounter.load() != 0 || g.drawingSuspended.load() != 0 || !g.hooks.submitFrame ||
-      !g.created || !ValidPlaneNumber(plane))
-    return;
+  if (g.quitCounter.load() != 0 || g.drawingSuspended.load() != 0) return;
   FrameGuard frame;
+  // The planes are looked at only under the semaphore that their release takes too.
+  if (g.drawingSuspended.load() != 0 || !g.hooks.submitFrame || !g.created ||
+      !ValidPlaneNumber(plane))
+    return;
   const Plane& p = PlaneByNumber(plane);
   const DisplayGeometry& d = g.display;
   const PlaneConfig& c = g.config;

@@ -7,8 +7,8 @@
 #include "graphics/clip.h"
 #include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/plane_lock.h"
 #include "graphics/source_view.h"
-#include "core/locks.h"
 
 namespace nivar::graphics {
 
@@ -46,7 +46,8 @@ struct WholeSource {
 int Scale(Plane& dst, int dx, int dy, int dw, int dh, const Plane& src, int sx, int sy, int sw,
           int sh, uint32_t alpha, Sample mode) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   const int W = PlaneWidth(dst), H = PlaneHeight(dst);
   const int64_t x0 = std::max<int64_t>(0, -int64_t{dx});
   const int64_t x1 = std::min<int64_t>(dw, int64_t{W} - dx);
@@ -101,7 +102,8 @@ void RotationFactors(int angle, int* c, int* s) {
 int Rotate(Plane& dst, int dx, int dy, int dw, int dh, const Plane& src, int sx, int sy, int sw,
            int sh, int cx, int cy, int angle, int alpha, RotateMode mode) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
-  platform::LockGuard lock(Locks().plane);
+  PlaneWriteLock lock;
+  if (!lock.MayDraw()) return 0;
   Area a;
   if (!ClipArea(dst, dx, dy, dw, dh, &a)) return 0;
   WholeSource whole(dst, src);

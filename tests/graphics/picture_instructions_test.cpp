@@ -229,6 +229,11 @@ TEST_F(PictureInstructionTest, PictureLoadNamesAndPlaneInfo) {
   EXPECT_EQ(graphics::PlaneName(2), "face") << "a failed load keeps the old name";
 
   std::memset(graphics::PlaneByNumber(2).maskBits, 7, graphics::PlaneByNumber(2).maskCapacity);
+  // While drawing is suspended (shutdown) the planes are left alone.
+  Graphics().drawingSuspended.store(1);
+  Run("0(\"0\",2)");
+  Graphics().drawingSuspended.store(0);
+  EXPECT_EQ(graphics::PlaneByNumber(2).maskBits[0], 7);
   Run("0(\"0\",2)");
   EXPECT_EQ(graphics::PlaneByNumber(2).restoreSize, 1);
   EXPECT_EQ(graphics::PlaneByNumber(2).maskBits[0], 0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "graphics/lookup_tables.h"
@@ -75,8 +77,14 @@ TEST(BlendMaskedTest, WholePlaneMatchesReferenceForEveryAlpha) {
 // A copy rectangle and the pixels it must touch, checked against a direct definition: every
 // destination pixel inside the plane whose source lies inside the rectangle and the source plane.
 struct ClipCase {
+  const char* name;
   int dx, dy, w, h, sx, sy;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << c.w << " x " << c.h << " at (" << c.dx << ", " << c.dy << ") from (" << c.sx << ", "
+      << c.sy << ")";
+}
 
 class ClipTest : public ::testing::TestWithParam<ClipCase> {};
 
@@ -109,15 +117,25 @@ TEST_P(ClipTest, CopyAndBlendTouchExactlyTheClippedRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdge, ClipTest,
-                         ::testing::Values(ClipCase{0, 0, 4, 3, 0, 0}, ClipCase{-2, 0, 4, 3, 0, 0},
-                                           ClipCase{0, -2, 4, 3, 0, 0}, ClipCase{4, 0, 4, 3, 0, 0},
-                                           ClipCase{0, 3, 4, 3, 0, 0}, ClipCase{-1, -1, 8, 8, 0, 0},
-                                           ClipCase{1, 1, 4, 3, -2, -1}, ClipCase{0, 0, 4, 3, 2, 1},
-                                           ClipCase{0, 0, 9, 9, 3, 2}, ClipCase{6, 0, 4, 3, 0, 0},
-                                           ClipCase{-4, 0, 4, 3, 0, 0}, ClipCase{0, 0, 4, 3, 4, 0},
-                                           ClipCase{0, 0, 0, 3, 0, 0}, ClipCase{0, 0, 4, -1, 0, 0},
-                                           ClipCase{-2147483647, 0, 4, 3, 0, 0},
-                                           ClipCase{2147483600, 0, 100, 3, 0, 0}));
+                         ::testing::Values(ClipCase{"inside", 0, 0, 4, 3, 0, 0},
+                                           ClipCase{"left_edge", -2, 0, 4, 3, 0, 0},
+                                           ClipCase{"top_edge", 0, -2, 4, 3, 0, 0},
+                                           ClipCase{"right_edge", 4, 0, 4, 3, 0, 0},
+                                           ClipCase{"bottom_edge", 0, 3, 4, 3, 0, 0},
+                                           ClipCase{"every_edge", -1, -1, 8, 8, 0, 0},
+                                           ClipCase{"source_before_origin", 1, 1, 4, 3, -2, -1},
+                                           ClipCase{"source_past_end", 0, 0, 4, 3, 2, 1},
+                                           ClipCase{"larger_than_both", 0, 0, 9, 9, 3, 2},
+                                           ClipCase{"beyond_right", 6, 0, 4, 3, 0, 0},
+                                           ClipCase{"beyond_left", -4, 0, 4, 3, 0, 0},
+                                           ClipCase{"source_beyond_right", 0, 0, 4, 3, 4, 0},
+                                           ClipCase{"zero_width", 0, 0, 0, 3, 0, 0},
+                                           ClipCase{"negative_height", 0, 0, 4, -1, 0, 0},
+                                           ClipCase{"near_int_min", -2147483647, 0, 4, 3, 0, 0},
+                                           ClipCase{"near_int_max", 2147483600, 0, 100, 3, 0, 0}),
+                         [](const ::testing::TestParamInfo<ClipCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // CopyRect's flags on a 3 x 2 picture. Entries of the maps: 0..5 the source pixel (x + 3y),
 // kU unchanged, kK the key colour, kZ zero.
@@ -176,6 +194,57 @@ TEST(CopyRectTest, FlagTable) {
       const int want = e == kU ? 9 : e == kZ ? 0 : 100 + e;
       EXPECT_EQ(dst.MaskAt(x, y), want) << "flags " << c.flags << " mask " << i;
     }
+  }
+}
+
+// Mirrored copies crossing plane edges. The source is 6 x 5, its pixels labelled row by row
+// "abcdef", "ghijkl", "mnopqr", "stuvwx", "yzABCD"; the destination is 4 x 3 and starts as '.'.
+// Clipping moves the source start by the destination's cut, as for a plain copy; the mirror then
+// reverses the order within the span that is left.
+struct MirrorCase {
+  const char* name;
+  int flags, dx, dy, w, h, sx, sy;
+  const char* rows[3];
+};
+
+TEST(CopyRectTest, MirroredCopyAcrossAnEdgeMirrorsTheClippedSpan) {
+  constexpr char kLabels[] = "abcdefghijklmnopqrstuvwxyzABCD";
+  const MirrorCase cases[] = {
+      {"keyed left", 3, -1, 0, 3, 2, 0, 0, {"cb..", "ih..", "...."}},
+      {"keyed right", 3, 2, 0, 3, 1, 0, 0, {"..ba", "....", "...."}},
+      {"keyed both sides", 3, -1, 0, 6, 1, 0, 0, {"edcb", "....", "...."}},
+      {"keyed source left", 3, 1, 0, 3, 1, -1, 0, {"..ba", "....", "...."}},
+      {"keyed source right", 3, 0, 0, 3, 1, 4, 0, {"fe..", "....", "...."}},
+      {"vertical top", 4, 0, -1, 1, 3, 0, 0, {"m...", "g...", "...."}},
+      {"vertical bottom", 4, 0, 1, 1, 3, 0, 0, {"....", "g...", "a..."}},
+      {"vertical both", 4, 0, -2, 1, 6, 0, 0, {"y...", "s...", "m..."}},
+      {"vertical source top", 4, 0, 0, 1, 3, 0, -1, {"....", "g...", "a..."}},
+      {"vertical source bottom", 4, 0, 0, 1, 3, 0, 3, {"y...", "s...", "...."}},
+      {"both mirrors left and top", 6, -1, -1, 3, 3, 0, 0, {"on..", "ih..", "...."}},
+      {"both mirrors right and bottom", 6, 2, 1, 3, 3, 0, 0, {"....", "..hg", "..ba"}},
+      {"both mirrors source corner", 6, 0, 0, 3, 3, 4, 3, {"DC..", "xw..", "...."}},
+      {"keyed over vertical is unmirrored", 5, -1, -1, 3, 3, 0, 0, {"hi..", "no..", "...."}},
+  };
+  for (const MirrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlane src(6, 5, true, kMaskUsed), dst(4, 3, true, kMaskUsed);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const uint8_t label = uint8_t(kLabels[y * 6 + x]);
+        for (int ch = 0; ch < 3; ++ch) src.At(x, y, ch) = uint8_t(label + ch);
+        src.MaskAt(x, y) = label;
+      }
+    dst.Fill('.', '.', '.', '.');
+    CopyRect(*dst, c.dx, c.dy, c.w, c.h, *src, c.sx, c.sy, c.flags);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const uint8_t want = uint8_t(c.rows[y][x]);
+        const uint8_t fill = '.';
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_EQ(dst.At(x, y, ch), want == fill ? fill : uint8_t(want + ch))
+              << "colour at " << x << "," << y;
+        EXPECT_EQ(dst.MaskAt(x, y), want) << "mask at " << x << "," << y;
+      }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/picture_load.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/plane_lock.h"
 #include "script/engine_state.h"
 #include "script/instruction_table.h"
 #include "script/instructions/picture_checks.h"
@@ -31,7 +32,8 @@ Step PictureLoad(Interp&, const Args& a) {
   Plane& plane = PlaneByNumber(n);
   if (*name == "0") {
     const graphics::PlaneConfig& c = Graphics().config;
-    if (plane.maskBits != nullptr && plane.MaskFlg != graphics::kMaskBackBuffer)
+    if (graphics::PlaneWriteLock planes;
+        planes.MayDraw() && plane.maskBits != nullptr && plane.MaskFlg != graphics::kMaskBackBuffer)
       std::memset(plane.maskBits, 0,
                   std::min(size_t(c.windowWidth) * size_t(c.windowHeight), plane.maskCapacity));
     plane.restoreSize = 1;
