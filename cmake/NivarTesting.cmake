@@ -12,7 +12,7 @@ function(nivar_test name)
     NIVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   nivar_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
 # One Google Benchmark executable per call.
