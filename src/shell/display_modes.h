@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/input_state.h"
 #include "platform/display.h"
-#include "shell/input_state.h"
 
 namespace nivar {
 

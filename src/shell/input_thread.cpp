@@ -1,5 +1,6 @@
 #include "shell/input_thread.h"
 
+#include "core/input_state.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "platform/main_calls.h"
@@ -17,7 +18,7 @@ void TakeKeyboardSnapshot(ShellState& s) {
   bool focused = LoadShared(s.keyboardFocus) != 0;
   for (int i = 0; i < 256; ++i) {
     uint8_t v = focused ? LoadShared(s.liveKeys[i]) : uint8_t{0};
-    StoreShared(s.keyState[i], v);
+    StoreShared(Input().keyState[i], v);
   }
 }
 
@@ -31,7 +32,7 @@ void MoveCursorByArrows(ShellState& s) {
                                       {platform::keys::kUp, 0, -kArrowStep},
                                       {platform::keys::kDown, 0, kArrowStep}};
   for (const Arrow& a : kArrows) {
-    if ((LoadShared(s.keyState[a.key]) & 0x80) == 0) continue;
+    if ((LoadShared(Input().keyState[a.key]) & 0x80) == 0) continue;
     // The cursor belongs to the window, which only the main thread may touch.
     platform::MainCalls().Call([&s, a] {
       int x = 0, y = 0;

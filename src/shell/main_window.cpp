@@ -10,6 +10,7 @@
 #include "graphics/present_sink.h"
 #include "platform/encoding.h"
 #include "platform/frame_image.h"
+#include "platform/main_calls.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
 #include "shell/program_icon.h"
@@ -63,6 +64,29 @@ bool CreateFrameSurfaces() {
   return true;
 }
 
+// The input state asks the window where the pointer is and moves it there; the system cursor
+// belongs to the window, which only the main thread may move.
+void ConnectInputPorts() {
+  InputPort& port = InputPorts();
+  port.cursorInGame = [] {
+    GamePoint client;
+    if (Shell().display) Shell().display->GetCursor(&client.x, &client.y);
+    return ClientToGame(client);
+  };
+  port.placeCursor = [](GamePoint game) {
+    platform::MainCalls().Call([game] {
+      const GamePoint client = GameToClient(game);
+      if (Shell().display) Shell().display->WarpCursor(client.x, client.y);
+      return intptr_t{0};
+    });
+  };
+  port.shuttingDown = [] {
+    const WindowHooks& hooks = Window().hooks;
+    if (hooks.quitRequested) return hooks.quitRequested();
+    return LoadShared(Shell().quitPosted) != 0;
+  };
+}
+
 void ShowProgramIcon(platform::Display& display) {
   const std::span<const uint8_t> png = ProgramIconPng();
   std::vector<uint8_t> rgba;
@@ -114,8 +138,9 @@ bool CreateMainWindow() {
   s.display->SetCursor(0);
   // The input method stays off for the game window; the wheel starts still.
   s.display->SetTextInput(false);
-  StoreShared(w.input.wheelCount, int32_t{0});
-  StoreShared(w.input.wheelDirection, int32_t{kWheelNone});
+  StoreShared(Input().wheelCount, int32_t{0});
+  StoreShared(Input().wheelDirection, int32_t{kWheelNone});
+  ConnectInputPorts();
 
   SetDisplayMode(kModeWindowed);
   w.modes.previousMode = kModeWindowed;

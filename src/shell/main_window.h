@@ -1,10 +1,10 @@
 // Creating the main window and what lives with it, and the window's share of the engine state:
-// the input state, the display modes, the cursors and the hooks of later subsystems.
+// the display modes, the cursors and the hooks of later subsystems.
 #pragma once
 
+#include "core/input_state.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
-#include "shell/input_state.h"
 #include "shell/window_events.h"
 
 namespace nivar {
@@ -13,7 +13,6 @@ namespace nivar {
 inline constexpr int32_t kDebugMode2Code = 8152;
 
 struct WindowState {
-  InputState input;
   DisplayModeState modes;
   CursorTable cursors;
   WindowHooks hooks;

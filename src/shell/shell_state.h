@@ -33,8 +33,6 @@ struct ShellState {
   // 1 while frames may be presented when the window asks for its picture.
   int32_t activeFlag = 0;
 
-  // The keyboard snapshot of the input thread, indexed by DirectInput code (high bit: down).
-  uint8_t keyState[256] = {};
   // The keys as the main thread last saw them, and whether the window has the keyboard.
   uint8_t liveKeys[256] = {};
   uint8_t keyboardFocus = 0;

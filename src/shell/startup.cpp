@@ -111,8 +111,8 @@ bool LoadInputScript(const std::string& path, std::optional<platform::InputScrip
 void ConnectScriptSystem() {
   script::SetWindowMessageHandler(&HandleWindowMessage);
   script::GameSwitches& switches = script::State().game.switches;
-  Window().input.bound = {&switches.skipFlg, &switches.autoFlg, &switches.sceneFlg,
-                          &switches.superSkipFlg};
+  Input().bound = {&switches.skipFlg, &switches.autoFlg, &switches.sceneFlg,
+                   &switches.superSkipFlg};
   auto quitRequested = [] { return script::State().quit.load(); };
   Window().hooks.quitRequested = quitRequested;
   graphics::Graphics().hooks.quitRequested = quitRequested;

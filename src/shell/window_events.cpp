@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/input_state.h"
 #include "core/report.h"
 #include "graphics/graphics_state.h"
 #include "platform/encoding.h"
@@ -9,7 +10,6 @@
 #include "platform/main_calls.h"
 #include "platform/message_box.h"
 #include "shell/display_modes.h"
-#include "shell/input_state.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 
@@ -107,12 +107,12 @@ void FunctionKey(int number) {
   // Keys that open screens a scene replay must not leave.
   const bool sceneLocked = number <= 4 || number == 8 || number == 9;
   if (sceneLocked && LoadShared(SceneFlg()) != 0) return;
-  StoreShared(Window().input.functionKeyFlags[number - 1], uint8_t{1});
+  StoreShared(Input().functionKeyFlags[number - 1], uint8_t{1});
 }
 
 void ArrowDown(int key) {
   if (LoadShared(Shell().keyboardCursorMode) != 0) return;  // the input thread moves the cursor
-  InputState& in = Window().input;
+  InputState& in = Input();
   ClearSkipAndAuto();
   switch (key) {
     case keys::kLeft:
@@ -142,7 +142,7 @@ void KeyDown(int key) {
     return;
   }
   ClearSkipAndAuto();
-  InputState& in = Window().input;
+  InputState& in = Input();
   const bool keysClick = LoadShared(in.keyClickSwitch) == 1;
   if (key == keys::kReturn) {
     if (!keysClick) return;
@@ -160,7 +160,7 @@ void KeyDown(int key) {
 }
 
 void KeyUp(int key) {
-  InputState& in = Window().input;
+  InputState& in = Input();
   if (key == keys::kReturn) {
     ReleaseLeft();
     StoreShared(in.returnFlag, uint8_t{0});
@@ -182,7 +182,7 @@ void SystemKeyDown(int key, bool alt) {
   if (alt && key == keys::kReturn) {
     AltReturn();
   } else if (key == keys::kF10) {
-    StoreShared(Window().input.functionKeyFlags[9], uint8_t{1});
+    StoreShared(Input().functionKeyFlags[9], uint8_t{1});
   }
 }
 

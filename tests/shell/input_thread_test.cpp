@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input_state.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "script/engine_state.h"
@@ -75,10 +76,10 @@ TEST_F(InputThreadPassTest, SnapshotIsEmptyWithoutKeyboardFocus) {
   s.liveKeys[platform::keys::kLeftControl] = 0x80;
   s.keyboardFocus = 1;
   InputThreadPass(&last_, [] {});
-  EXPECT_EQ(s.keyState[platform::keys::kLeftControl], 0x80);
+  EXPECT_EQ(Input().keyState[platform::keys::kLeftControl], 0x80);
   s.keyboardFocus = 0;  // a key held when focus went must not stay down
   InputThreadPass(&last_, [] {});
-  EXPECT_EQ(s.keyState[platform::keys::kLeftControl], 0);
+  EXPECT_EQ(Input().keyState[platform::keys::kLeftControl], 0);
 }
 
 }  // namespace

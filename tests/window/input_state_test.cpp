@@ -1,4 +1,4 @@
-#include "shell/input_state.h"
+#include "core/input_state.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST_F(InputStateTest, ScriptLayerArgumentsOutsideTheTableFindNothing) {
     EXPECT_EQ(IsButtonHeld(&p, layer), 0) << layer;
   }
   for (int32_t code : {256, -1, 100000}) {
-    Shell().keyState[0] = 0x80;
+    Input().keyState[0] = 0x80;
     EXPECT_EQ(IsKeyDown(code), 0) << code;
   }
   EXPECT_EQ(TakeClick(&p, 0), 1);
@@ -341,7 +341,7 @@ TEST_F(InputStateTest, KeysFollowTheSwitchesAndModes) {
       {"Alt+letter", 1, 0, 0, false, 0x1E, true, false, 0, 0, 0, {0, 0, 0, 0}, 0, 0, 0},
   };
   for (const KeyCase& c : cases) {
-    Window().input = InputState{};
+    Input() = InputState{};
     SkipFlg() = AutoFlg() = 1;
     SceneFlg() = c.sceneFlg;
     input().keyClickSwitch = c.keyClickSwitch;

@@ -56,6 +56,7 @@ TEST_F(WindowEventsTest, QuitConfirmationDecidesWhetherTheGameEnds) {
   for (const Case& c : cases) {
     Shell() = ShellState{};
     Window() = WindowState{};
+    Input() = InputState{};
     ASSERT_TRUE(Open());
     Shell().activeFlag = 1;
     int moviesStopped = 0;
@@ -116,6 +117,7 @@ TEST_F(WindowEventsTest, QuitMenuStoresItsAnswer) {
   for (const Case& c : cases) {
     Shell() = ShellState{};
     Window() = WindowState{};
+    Input() = InputState{};
     ASSERT_TRUE(Open());
     Window().hooks.showQuitMenu = [&] { return c.button; };
     if (c.withTitleHook) Window().hooks.returnToTitle = [] { return intptr_t{42}; };
@@ -182,6 +184,7 @@ TEST_F(WindowEventsTest, DebugModeComesFromItsAccessCode) {
   } cases[] = {{"8152", true}, {"8151", false}, {"2718", false}, {"", false}};
   for (const Case& c : cases) {
     Window() = WindowState{};
+    Input() = InputState{};
     ASSERT_TRUE(Open(std::string("EnableDebugMode2=") + c.value));
     EXPECT_EQ(Window().debugMode2, c.on) << c.value;
   }

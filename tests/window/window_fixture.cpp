@@ -15,6 +15,7 @@ void WindowTest::SetUp() {
   chdir_.emplace(dir_.path());
   Shell() = ShellState{};
   Window() = WindowState{};
+  Input() = InputState{};
   platform::SetClock(&clock_);
   platform::SetMessageBoxes(&boxes_);
   platform::MainCalls().Attach(std::this_thread::get_id(), [] {});

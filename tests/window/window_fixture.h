@@ -37,7 +37,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  InputState& input() { return Window().input; }
+  InputState& input() { return Input(); }
   DisplayModeState& modes() { return Window().modes; }
 
   TempDir dir_;

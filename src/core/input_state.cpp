@@ -1,20 +1,17 @@
-#include "shell/input_state.h"
+#include "core/input_state.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/shared_value.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
-#include "platform/main_calls.h"
-#include "shell/display_modes.h"
-#include "shell/main_window.h"
-#include "shell/shell_state.h"
 
 namespace nivar {
 namespace {
 
 InputState& In() {
-  return Window().input;
+  return Input();
 }
 
 // The flag entry of a script's layer argument: -1 is anywhere; nothing outside the table.
@@ -39,21 +36,26 @@ bool StrictlyInside(GamePoint p, int32_t left, int32_t top, int32_t right, int32
 }
 
 bool ShuttingDown() {
-  const WindowHooks& hooks = Window().hooks;
-  if (hooks.quitRequested) return hooks.quitRequested();
-  return LoadShared(Shell().quitPosted) != 0;
+  const InputPort& port = InputPorts();
+  return port.shuttingDown && port.shuttingDown();
 }
 
-// The system cursor belongs to the window, which only the main thread may move.
 void PlaceCursor(GamePoint game) {
-  platform::MainCalls().Call([game] {
-    GamePoint client = GameToClient(game);
-    if (Shell().display) Shell().display->WarpCursor(client.x, client.y);
-    return intptr_t{0};
-  });
+  const InputPort& port = InputPorts();
+  if (port.placeCursor) port.placeCursor(game);
 }
 
 }  // namespace
+
+InputState& Input() {
+  static InputState state;
+  return state;
+}
+
+InputPort& InputPorts() {
+  static InputPort port;
+  return port;
+}
 
 int32_t& SkipFlg() {
   return In().bound.skip ? *In().bound.skip : In().skipFlg;
@@ -219,7 +221,7 @@ int32_t TakeKey(int32_t code) {
 
 int32_t IsKeyDown(int32_t code) {
   if (code < 0 || code > 255) return 0;
-  return (LoadShared(Shell().keyState[code]) & 0x80) != 0 ? 1 : 0;
+  return (LoadShared(In().keyState[code]) & 0x80) != 0 ? 1 : 0;
 }
 
 int32_t IsControlDown() {
@@ -229,9 +231,8 @@ int32_t IsControlDown() {
 
 void GetCursorInGame(GamePoint* pos) {
   if (!pos) return;
-  GamePoint client;
-  if (Shell().display) Shell().display->GetCursor(&client.x, &client.y);
-  *pos = ClientToGame(client);
+  const InputPort& port = InputPorts();
+  *pos = port.cursorInGame ? port.cursorInGame() : GamePoint{};
 }
 
 int32_t IsCursorInRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -1,8 +1,10 @@
-// The input state that the window's events write and that script threads and screens poll. Every
-// item is a whole word or byte, read and cleared without a lock; each reader takes what it finds.
+// The input state that the window's events and the input thread write, and that script threads,
+// text, screens and effects poll. Every item is a whole word or byte, read and cleared without a
+// lock; each reader takes what it finds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace nivar {
 
@@ -41,9 +43,23 @@ struct InputState {
   // Set by the script instruction that reads keys: 1 makes Return and Space act as clicks.
   int32_t keyClickSwitch = 0;
 
+  // The input thread's keyboard snapshot, indexed by DirectInput code (high bit: down).
+  uint8_t keyState[256] = {};
+
   MessageFlagRefs bound;
   int32_t skipFlg = 0, autoFlg = 0, sceneFlg = 0, superSkipFlg = 0;
 };
+
+// What only the window knows: where the pointer is, moving it, and whether the engine is going
+// down. The shell fills these when it makes the window; unset, the pointer stays at (0, 0).
+struct InputPort {
+  std::function<GamePoint()> cursorInGame;
+  std::function<void(GamePoint)> placeCursor;
+  std::function<bool()> shuttingDown;
+};
+
+InputState& Input();
+InputPort& InputPorts();
 
 // The message flags in force: the bound fields, else the input state's own.
 int32_t& SkipFlg();
