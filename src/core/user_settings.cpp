@@ -1,0 +1,10 @@
+#include "core/user_settings.h"
+
+namespace nivar {
+
+UserSettings& Settings() {
+  static UserSettings settings;
+  return settings;
+}
+
+}  // namespace nivar

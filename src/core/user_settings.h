@@ -1,0 +1,36 @@
+// The player's settings that the story's statements, the message window and the sound follow.
+// The global save keeps them and the configuration window edits them; until a save brings others
+// back they hold the values a fresh save starts with.
+#pragma once
+
+#include <cstdint>
+
+namespace nivar {
+
+inline constexpr int kVoiceSwitches = 64;
+
+struct UserSettings {
+  int32_t skipWait = 99;               // 0..100: higher skips faster
+  int32_t skipReadAutomatically = 0;   // skip mode starts by itself on text already read
+  int32_t skipUnread = 0;              // skip mode may pass text not yet read
+  int32_t autoSpeed = 60;              // 0..100: higher waits less in auto mode
+  int32_t voiceTextInStep = 1;         // a voiced line's characters come at the voice's pace
+  int32_t autoWaitsForVoice = 1;       // auto mode lets the voice finish
+  int32_t readTextColour = 1;          // text already read takes its own colours
+  int32_t rightClickAction = 1;        // 0 opens the save or load screen, 1 hides the window
+  int32_t fontChoice = 0;              // 0 the first font family, else the second
+  int32_t fadeIn = 1;                  // characters fade in
+  int32_t clickStopsVoice = 1;         // advancing stops the line's voice
+  int32_t fastText = 0;                // a quarter of the usual character delay
+  int32_t hideFrameWhileSkipping = 0;  // the window frames are not drawn while skipping
+  int32_t voiceReplayOnNameClick = 1;  // a click on the name window plays the voice again
+  int32_t voiceVolume = 90;            // 0..100
+  // Per character of the voice table: 1 plays that character's voices. voiceCount 0 (no table)
+  // plays every voice.
+  int32_t voiceCount = 0;
+  int32_t voiceOn[kVoiceSwitches + 2] = {};
+};
+
+UserSettings& Settings();
+
+}  // namespace nivar
