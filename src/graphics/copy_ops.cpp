@@ -1,4 +1,4 @@
-// Copies: CopyRect with its flags, the child-building copies, the click map and masked regions.
+// Copies: CopyRect with its flags, the child-building copies and the click map.
 #include <algorithm>
 #include <cstring>
 
@@ -162,31 +162,6 @@ int MarkClickMap(Plane& map, int dx, int dy, int w, int h, const Plane& src, int
     const uint8_t* m = src.maskBits ? src.maskBits + MaskOffset(src, b.x.s, b.y.s + j) : nullptr;
     for (int i = 0; i < b.x.n; ++i)
       if (m == nullptr || m[i] != 0) d[i] = static_cast<uint8_t>(value);
-  }
-  return 1;
-}
-
-int DrawMaskedRegion(Plane& target, int left, int top, int width, int height, const Plane& over,
-                     const Plane& mask, int code) {
-  PlaneWriteLock lock;
-  if (!lock.MayDraw()) return 0;
-  if (mask.maskBits == nullptr) return 0;
-  Area a;
-  if (!ClipArea(target, left, top, width, height, &a) || !ClipArea(over, a.x, a.y, a.w, a.h, &a) ||
-      !ClipArea(mask, a.x, a.y, a.w, a.h, &a))
-    return 0;
-  const bool alpha = MaskWritable(target) && target.MaskFlg == kMaskUsed && over.maskBits;
-  for (int j = 0; j < a.h; ++j) {
-    const uint8_t* m = mask.maskBits + MaskOffset(mask, a.x, a.y + j);
-    uint8_t* d = target.colorBits + ColorOffset(target, a.x, a.y + j);
-    const uint8_t* o = over.colorBits + ColorOffset(over, a.x, a.y + j);
-    for (int i = 0; i < a.w; ++i) {
-      if (m[i] != code) continue;
-      std::memcpy(d + 3 * i, o + 3 * i, 3);
-      if (alpha)
-        target.maskBits[MaskOffset(target, a.x + i, a.y + j)] =
-            over.maskBits[MaskOffset(over, a.x + i, a.y + j)];
-    }
   }
   return 1;
 }

@@ -33,9 +33,13 @@ int MergeChild(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int s
 int MarkClickMap(Plane& map, int dx, int dy, int w, int h, const Plane& src, int sx, int sy,
                  int value);
 // Copies the colour of `over` where the mask plane's byte equals `code` (and the mask byte when
-// the target carries one and is not the back buffer).
+// the target carries one and is not the back buffer). The three planes share the position.
 int DrawMaskedRegion(Plane& target, int left, int top, int width, int height, const Plane& over,
                      const Plane& mask, int code);
+// Clears the target's mask where the mask plane's byte equals `code`; a target that carries no
+// mask of its own (MaskFlg other than 1) is left alone.
+int ClearMaskedRegion(Plane& target, int left, int top, int width, int height, const Plane& mask,
+                      int code);
 
 // Nearest-neighbour scaling with 10-bit steps; an empty destination draws nothing.
 int ScaleMasked(Plane& dst, int dx, int dy, int dw, int dh, const Plane& src, int sx, int sy,

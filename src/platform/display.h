@@ -25,8 +25,10 @@ struct DisplayEvent {
     kWheel,  // wheel: +1 forward, -1 backward per step
     kFocusGained,
     kFocusLost,
-    kExposed,  // the window needs its picture again
-    kWake,     // a frame or a main-thread call is waiting
+    kExposed,      // the window needs its picture again
+    kWake,         // a frame or a main-thread call is waiting
+    kTextInput,    // text: characters the user typed, committed (UTF-8)
+    kTextEditing,  // text: the input method's composition so far (UTF-8); empty ends it
   };
   Kind kind = Kind::kWake;
   int key = 0;
@@ -35,6 +37,7 @@ struct DisplayEvent {
   MouseButton button = MouseButton::kLeft;
   int x = 0, y = 0;
   int wheel = 0;
+  std::string text;
 };
 
 struct DisplayConfig {
@@ -67,6 +70,7 @@ struct WindowShape {
   bool cursorVisible = true;
   bool mouseCaptured = false;
   bool textInput = false;
+  int textInputX = 0, textInputY = 0, textInputWidth = 0, textInputHeight = 0;
   int raised = 0;    // times brought to the front
   int restored = 0;  // times asked back from the task bar
   int iconWidth = 0, iconHeight = 0;
@@ -143,6 +147,9 @@ class Display {
   virtual bool SetFullScreen(bool on, std::string* error) = 0;
   virtual void CaptureMouse(bool on) = 0;
   virtual void SetTextInput(bool on) = 0;
+  // Where the text being typed is shown, in client coordinates, so the input method places its
+  // candidate list beside it.
+  virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
   virtual void Raise() = 0;
   // Brings a minimised window back.
   virtual void Restore() = 0;

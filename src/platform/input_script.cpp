@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "platform/key_codes.h"
 
@@ -31,6 +32,65 @@ DisplayEvent Make(DisplayEvent::Kind kind) {
   DisplayEvent e;
   e.kind = kind;
   return e;
+}
+
+// A well-formed UTF-8 sequence, no overlong forms, surrogates or code points past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t n = 0;
+    uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= text.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      code = (code << 6) | (t & 0x3F);
+    }
+    const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// The quoted text that ends the line: "..." with \" and \\ as the only escapes.
+bool ParseQuoted(std::istringstream& in, std::string* text, std::string* why) {
+  std::string rest;
+  std::getline(in, rest);
+  const size_t open = rest.find_first_not_of(" \t");
+  if (open == std::string::npos || rest[open] != '"') return Fail(why, "text must be quoted");
+  size_t i = open + 1;
+  text->clear();
+  for (; i < rest.size() && rest[i] != '"'; ++i) {
+    if (rest[i] == '\\') {
+      if (i + 1 >= rest.size() || (rest[i + 1] != '"' && rest[i + 1] != '\\')) {
+        return Fail(why, "only \\\" and \\\\ may follow a backslash");
+      }
+      ++i;
+    }
+    text->push_back(rest[i]);
+  }
+  if (i >= rest.size()) return Fail(why, "missing closing quote");
+  const size_t after = rest.find_first_not_of(" \t", i + 1);
+  if (after != std::string::npos) return Fail(why, "unexpected '" + rest.substr(after) + "'");
+  if (!IsUtf8(*text)) return Fail(why, "text is not UTF-8");
+  return true;
 }
 
 // Appends the events of one line; false with a reason when the line is malformed.
@@ -96,6 +156,12 @@ bool ParseLine(std::istringstream& in, uint32_t at, std::vector<TimedEvent>* out
     out->push_back({at, Make(dir == "in" ? Kind::kFocusGained : Kind::kFocusLost)});
   } else if (verb == "close") {
     out->push_back({at, Make(Kind::kCloseRequested)});
+  } else if (verb == "text" || verb == "compose") {
+    DisplayEvent e = Make(verb == "text" ? Kind::kTextInput : Kind::kTextEditing);
+    if (!ParseQuoted(in, &e.text, why)) return false;
+    if (verb == "text" && e.text.empty()) return Fail(why, "text needs at least one character");
+    out->push_back({at, e});
+    return true;
   } else {
     return Fail(why, "unknown event '" + verb + "'");
   }

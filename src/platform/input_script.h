@@ -10,9 +10,12 @@
 //   <ms> alt+return                          (the window switch)
 //   <ms> focus in|out
 //   <ms> close                               (the user closes the window)
+//   <ms> text "<characters>"                 (typed text, committed, as an input method gives it)
+//   <ms> compose "<characters>"              (the input method's composition so far; "" ends it)
 //
 // Times are milliseconds since the engine started, in any order. Key names: return, escape,
-// space, left, right, up, down, f1..f12, lctrl, rctrl, a..z, 0..9, ...
+// space, left, right, up, down, f1..f12, lctrl, rctrl, a..z, 0..9, ... Quoted text is UTF-8;
+// inside it \" stands for a quote and \\ for a backslash.
 #pragma once
 
 #include <cstdint>

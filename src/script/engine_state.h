@@ -30,7 +30,9 @@ struct ScriptSettings {
 
 struct ScriptEngineState {
   ScriptGameState game;
-  ScriptGameState savePoint;  // the last save point
+  ScriptGameState savePoint;   // the last save point
+  ScriptGameState choiceSave;  // the last choice save point, while choiceSaveValid is 1
+  uint8_t choiceSaveValid = 0;
   ScriptGlobalState global;
   uint32_t timers[kTimerCount];
   ThreadSlot slots[kThreadCount];
@@ -42,6 +44,7 @@ struct ScriptEngineState {
   // periodic tick composes nothing. Written whole without a lock (LoadShared/StoreShared).
   uint8_t screenDrawHold = 0;
   ScriptSettings settings;
+  StoryEngineState story;
 };
 
 ScriptEngineState& State();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "script/story_state.h"
+
 namespace nivar::script {
 
 inline constexpr int kThreadCount = 20;
@@ -109,6 +111,7 @@ struct ScriptGameState {
   HistoryTable history;
   char stateText[kStateTextSize];
   GameSwitches switches;
+  StoryGameState story;
 };
 static_assert(std::is_trivially_copyable_v<ScriptGameState>);
 
@@ -131,6 +134,7 @@ struct ScriptGlobalState {
   IntTable globalInt;
   CharTable globalChar;
   GlobalSettings settings;
+  StoryGlobalState story;
 };
 static_assert(std::is_trivially_copyable_v<ScriptGlobalState>);
 

@@ -9,6 +9,8 @@ namespace nivar::script {
 
 inline constexpr uint32_t kMsgToggleFullScreen = 1024;
 inline constexpr uint32_t kMsgFitWindow = 1028;
+inline constexpr uint32_t kMsgCreateTextInput = 1032;   // the text input box opens
+inline constexpr uint32_t kMsgDestroyTextInput = 1033;  // and closes
 inline constexpr uint32_t kMsgImeOffAndRaise = 1036;
 inline constexpr uint32_t kMsgClose = 0x0010;  // the window's close request
 

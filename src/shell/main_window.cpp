@@ -1,7 +1,10 @@
 #include "shell/main_window.h"
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "archive/archive_state.h"
 #include "core/config.h"
@@ -15,8 +18,71 @@
 #include "shell/display_modes.h"
 #include "shell/program_icon.h"
 #include "shell/shell_state.h"
+#include "text/text_input.h"
+#include "text/text_input_view.h"
 
 namespace nivar {
+
+// Frames on their way to the window. While the text input box is open it is drawn over a copy
+// of each, and the frame without it is kept, so the box can be drawn anew when it changes and
+// taken away when it closes without composing a frame.
+class TextInputOverlay {
+ public:
+  explicit TextInputOverlay(platform::Display* display) : display_(display) {}
+
+  // Any thread.
+  void Submit(const uint8_t* bottomUpBgr, int width, int height, int stride) {
+    std::lock_guard lock(mutex_);
+    if (!text::IsTextInputOpen()) {
+      clean_.clear();
+      display_->SubmitFrame(bottomUpBgr, width, height, stride);
+      return;
+    }
+    width_ = width;
+    height_ = height;
+    const size_t row = size_t(width) * 3;
+    clean_.resize(row * size_t(height));
+    for (int y = 0; y < height; ++y)
+      std::memcpy(clean_.data() + row * size_t(y), bottomUpBgr + ptrdiff_t{stride} * y, row);
+    ShowLocked();
+  }
+
+  // Main thread.
+  void Redraw() {
+    std::lock_guard lock(mutex_);
+    const bool open = text::IsTextInputOpen();
+    if (clean_.empty()) {
+      if (!open) return;
+      // Nothing was presented since the box opened: the window still shows a clean frame.
+      std::vector<uint8_t> topDown = display_->WindowImage(&width_, &height_);
+      const size_t row = size_t(width_) * 3;
+      clean_.resize(topDown.size());
+      for (int y = 0; y < height_; ++y)
+        std::memcpy(clean_.data() + row * size_t(height_ - 1 - y), topDown.data() + row * size_t(y),
+                    row);
+    }
+    if (open) {
+      ShowLocked();
+    } else {
+      display_->SubmitFrame(clean_.data(), width_, height_, width_ * 3);
+      clean_.clear();
+    }
+  }
+
+ private:
+  void ShowLocked() {
+    drawn_ = clean_;
+    text::DrawTextInput(drawn_.data(), width_, height_, width_ * 3);
+    display_->SubmitFrame(drawn_.data(), width_, height_, width_ * 3);
+  }
+
+  platform::Display* display_;
+  std::mutex mutex_;
+  std::vector<uint8_t> clean_;  // bottom-up rows; empty while the box is closed
+  std::vector<uint8_t> drawn_;
+  int width_ = 0, height_ = 0;
+};
+
 namespace {
 
 // Sizes outside this range would divide by zero in the display geometry or ask for planes no
@@ -50,9 +116,10 @@ bool SettingsOk(const ShellState& s) {
 bool CreateFrameSurfaces() {
   ShellState& s = Shell();
   if (!graphics::CreatePlanes(graphics::ReadPlaneConfig())) return false;
-  platform::Display* display = s.display;
-  graphics::SetFrameSink([display](const uint8_t* pixels, int width, int height, int stride) {
-    display->SubmitFrame(pixels, width, height, stride);
+  auto overlay = std::make_shared<TextInputOverlay>(s.display);
+  Window().textInputOverlay = overlay;
+  graphics::SetFrameSink([overlay](const uint8_t* pixels, int width, int height, int stride) {
+    overlay->Submit(pixels, width, height, stride);
   });
   archive::PackArchive& pack = archive::Archive().picturePack;
   archive::OpenPack(pack, s.paths.picture + s.pictureClass + ".idx",
@@ -136,8 +203,13 @@ bool CreateMainWindow() {
   // Cursors are made on the open display; the class cursor starts as the arrow.
   LoadCursors();
   s.display->SetCursor(0);
-  // The input method stays off for the game window; the wheel starts still.
+  // The input method stays off for the game window but for the text input box, which tells the
+  // window when it opens and closes; the wheel starts still.
   s.display->SetTextInput(false);
+  text::InputBox().SetNotify([](bool open) {
+    HandleWindowMessage(kMsgInputMethod, open ? 1 : 0, 0);
+    RedrawTextInput();
+  });
   StoreShared(Input().wheelCount, int32_t{0});
   StoreShared(Input().wheelDirection, int32_t{kWheelNone});
   ConnectInputPorts();
@@ -157,6 +229,10 @@ bool CreateMainWindow() {
   // Created windows come to the front, with the keyboard.
   StoreShared(s.keyboardFocus, uint8_t{1});
   return true;
+}
+
+void RedrawTextInput() {
+  if (Window().textInputOverlay) Window().textInputOverlay->Redraw();
 }
 
 void DestroyMainWindow() {

@@ -2,6 +2,8 @@
 // the display modes, the cursors and the hooks of later subsystems.
 #pragma once
 
+#include <memory>
+
 #include "core/input_state.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
@@ -12,11 +14,15 @@ namespace nivar {
 // "EnableDebugMode2" turns the debugging keys on when it holds this code.
 inline constexpr int32_t kDebugMode2Code = 8152;
 
+class TextInputOverlay;
+
 struct WindowState {
   DisplayModeState modes;
   CursorTable cursors;
   WindowHooks hooks;
   bool debugMode2 = false;
+  // Draws the text input box over the frames the window receives.
+  std::shared_ptr<TextInputOverlay> textInputOverlay;
 };
 
 WindowState& Window();
@@ -28,5 +34,9 @@ bool CreateMainWindow();
 
 // Leaves the window: no more presentation from the window's side.
 void DestroyMainWindow();
+
+// Shows the text input box as it is now over the last frame (main thread): after it changed,
+// opened or closed.
+void RedrawTextInput();
 
 }  // namespace nivar

@@ -30,6 +30,7 @@
 #include "shell/message_loop.h"
 #include "shell/shell_state.h"
 #include "sound/sound.h"
+#include "text/font.h"
 
 namespace nivar {
 namespace {
@@ -174,7 +175,8 @@ int RunEngine(const Options& options) {
   // Step 11: the keyboard is the window's own key events; there is no device to create.
   // Step 12.
   if (!sound::StartSound(shell.paths.sound, settings.waveClass)) return 0;
-  // Step 13: the "CharState" settings are read here once the text subsystem exists.
+  // Step 13.
+  text::StartFonts();
   // Step 14.
   StoreShared(shell.activeFlag, int32_t{1});
   // Step 15.

@@ -12,6 +12,8 @@
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "text/text_input.h"
+#include "text/text_input_view.h"
 
 namespace nivar {
 namespace {
@@ -186,6 +188,56 @@ void SystemKeyDown(int key, bool alt) {
   }
 }
 
+// The open text input box has the keyboard: it takes its editing keys and the game sees none.
+void TextInputKeyDown(int key) {
+  using text::TextInputKey;
+  TextInputKey boxKey;
+  switch (key) {
+    case keys::kReturn:
+    case keys::kNumpadEnter:
+      boxKey = TextInputKey::kEnter;
+      break;
+    case keys::kBackspace:
+      boxKey = TextInputKey::kBackspace;
+      break;
+    case keys::kDelete:
+      boxKey = TextInputKey::kDelete;
+      break;
+    case keys::kLeft:
+      boxKey = TextInputKey::kLeft;
+      break;
+    case keys::kRight:
+      boxKey = TextInputKey::kRight;
+      break;
+    case keys::kHome:
+      boxKey = TextInputKey::kHome;
+      break;
+    case keys::kEnd:
+      boxKey = TextInputKey::kEnd;
+      break;
+    default:
+      return;
+  }
+  text::InputBox().Key(boxKey);
+  RedrawTextInput();
+}
+
+// Message 1032: the box opens with the set-up instruction's settings over the display as it is.
+intptr_t OpenTextInputBox() {
+  platform::Display& display = *Shell().display;
+  const DisplayModeState& m = Window().modes;
+  text::TextInputDisplay geometry;
+  geometry.mode = m.mode;
+  geometry.screenX = Shell().screenX;
+  geometry.clientWidth = display.Shape().clientWidth;
+  geometry.displayWidth = m.displayWidth;
+  geometry.offsetY = m.offsetY;
+  if (!text::OpenTextInput(geometry)) return 0;
+  const text::TextInputRect r = text::TextInputArea();
+  display.SetTextInputRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return 1;
+}
+
 intptr_t QuitMenu(intptr_t answerOut) {
   WindowHooks& hooks = Window().hooks;
   const int button = hooks.showQuitMenu ? hooks.showQuitMenu() : 0;
@@ -228,6 +280,10 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
       const bool down = event.kind == Kind::kKeyDown;
       if (event.key < 0 || event.key > 255) break;
       StoreShared(s.liveKeys[event.key], static_cast<uint8_t>(down ? 0x80 : 0));
+      if (text::IsTextInputOpen()) {
+        if (down) TextInputKeyDown(event.key);
+        break;
+      }
       // Releases with Alt held, and of F10, are system keys the window leaves alone.
       if (!down) {
         if (!event.alt && event.key != keys::kF10) KeyUp(event.key);
@@ -268,6 +324,16 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
     case Kind::kExposed:
       if (LoadShared(s.activeFlag) == 1) s.display->ShowFrame(true);
       break;
+    case Kind::kTextInput:
+    case Kind::kTextEditing:
+      if (!text::IsTextInputOpen()) break;
+      if (event.kind == Kind::kTextInput) {
+        text::InputBox().Commit(event.text);
+      } else {
+        text::InputBox().Compose(event.text);
+      }
+      RedrawTextInput();
+      break;
     default:
       break;
   }
@@ -286,6 +352,11 @@ intptr_t HandleWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam)
       return ShowCursorMessage(wParam);
     case kMsgFitScaled:
       return FitScaled();
+    case kMsgCreateTextInput:
+      return OpenTextInputBox();
+    case kMsgDestroyTextInput:
+      text::InputBox().Close();
+      return 0;
     case kMsgMovieInactive:
       platform::ShowMessageBox(platform::GbkToUtf8(Shell().windowTitle),
                                "Movie再生:非アクティブ時にMovie再生を行う事は出来ません");

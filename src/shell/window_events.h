@@ -44,8 +44,7 @@ struct WindowHooks {
   std::function<void()> openDebugWindow;    // F2 in debug mode 2
   // F5 in debug mode 2: thread 0's script file name and the message text (GBK).
   std::function<std::string()> debugClipboardText;
-  // Messages 1031 to 1034 belong to the configuration window, the text input box and their
-  // callers.
+  // Messages 1031 and 1034 belong to the configuration window and its callers.
   std::function<intptr_t(uint32_t message, intptr_t wParam, intptr_t lParam)> otherMessage;
 };
 

@@ -60,6 +60,63 @@ TEST(InputScript, RejectsMalformedLinesNamingThem) {
   }
 }
 
+TEST(InputScript, TextAndCompositionCarryTheirQuotedCharacters) {
+  struct Case {
+    const char* name;
+    const char* line;
+    Kind kind;
+    std::string text;
+  } cases[] = {
+      {"plain", "10 text \"abc\"", Kind::kTextInput, "abc"},
+      {"Chinese", "10 text \"你好\"", Kind::kTextInput, "你好"},
+      {"spaces inside and around", "10 text   \" a b \"  ", Kind::kTextInput, " a b "},
+      {"escaped quote", "10 text \"say \\\"hi\\\"\"", Kind::kTextInput, "say \"hi\""},
+      {"escaped backslash", "10 text \"a\\\\b\"", Kind::kTextInput, "a\\b"},
+      {"lone escaped backslash", "10 text \"\\\\\"", Kind::kTextInput, "\\"},
+      {"composition", "10 compose \"ni\"", Kind::kTextEditing, "ni"},
+      {"composition ended", "10 compose \"\"", Kind::kTextEditing, ""},
+      {"Windows line end", "10 text \"x\"\r", Kind::kTextInput, "x"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TimedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(c.line, &events, &error)) << c.name << ": " << error;
+    ASSERT_EQ(events.size(), 1u) << c.name;
+    EXPECT_EQ(events[0].atMs, 10u) << c.name;
+    EXPECT_EQ(events[0].event.kind, c.kind) << c.name;
+    EXPECT_EQ(events[0].event.text, c.text) << c.name;
+  }
+}
+
+TEST(InputScript, RejectsMalformedTextNamingTheLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"unquoted", "10 text abc\n", "line 1: text must be quoted"},
+      {"nothing", "10 compose\n", "line 1: text must be quoted"},
+      {"unclosed", "10 text \"abc\n", "line 1: missing closing quote"},
+      {"escaped closing quote", "10 text \"abc\\\"\n", "line 1: missing closing quote"},
+      {"other escape", "\n10 text \"a\\nb\"\n",
+       "line 2: only \\\" and \\\\ may follow a backslash"},
+      {"trailing backslash", "10 text \"a\\", "line 1: only \\\" and \\\\ may follow a backslash"},
+      {"words after", "10 text \"a\" b\n", "line 1: unexpected 'b'"},
+      {"empty commit", "10 text \"\"\n", "line 1: text needs at least one character"},
+      {"GBK bytes", "10 text \"\xC4\xE3\"\n", "line 1: text is not UTF-8"},
+      {"cut sequence", "10 text \"\xE4\xBD\"\n", "line 1: text is not UTF-8"},
+      {"overlong slash", "10 text \"\xC0\xAF\"\n", "line 1: text is not UTF-8"},
+      {"surrogate", "10 text \"\xED\xA0\x80\"\n", "line 1: text is not UTF-8"},
+      {"beyond U+10FFFF", "10 text \"\xF4\x90\x80\x80\"\n", "line 1: text is not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TimedEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, &events, &error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
 TEST(InputScript, HandsOutOnlyDueEvents) {
   std::vector<TimedEvent> events;
   std::string error;

@@ -297,11 +297,11 @@ TEST_F(SystemTest, DisplayFitAtStart) {
 TEST_F(SystemTest, LayerSettingsAreKeptInsideTheTables) {
   env.AddScript("IniScriptPri.dat", Lines({"/ idle"}));
   testing::WriteFile(env.path() + "/NIVAR.INI",
-                     "[WindowState]\r\nMaxLayer=500\r\nMesWaitCursor=1,2,3\r\n");
+                     "[WindowState]\r\nMaxLayer=500\r\nMesWaitCursor=1,16,16,4,100,0,0\r\n");
   ASSERT_TRUE(StartScriptSystem({}, "", ""));
   EXPECT_EQ(State().settings.maxLayer, 100);
   EXPECT_EQ(State().settings.maxChildLayer, 5);
-  EXPECT_EQ(State().settings.mesWaitCursor, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(State().settings.mesWaitCursor, (std::vector<int32_t>{1, 16, 16, 4, 100, 0, 0}));
   EXPECT_EQ(env.Reports().size(), 1u);
 }
 

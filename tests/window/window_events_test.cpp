@@ -168,7 +168,7 @@ TEST_F(WindowEventsTest, MessagesFromOtherThreadsRunOnTheMainThread) {
   std::atomic<bool> done{false};
   intptr_t result = 0;
   std::thread sender([&] {
-    result = SendMainWindowMessage(kMsgCreateTextInput, 0, 0);
+    result = SendMainWindowMessage(kMsgConfirmDialog, 0, 0);
     done = true;
   });
   while (!done) platform::MainCalls().Drain();

@@ -1,5 +1,6 @@
-// Writes the demo game's sounds into a folder: looping music, a voice line, an effect, the
-// silent "loop" that channel 8 plays, and the two system sounds of the screens.
+// Writes the demo game's sounds into a folder: looping music, a voice line and the story's
+// voices, an effect, the silent "loop" that channel 8 plays, and the two system sounds of the
+// screens.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -59,6 +60,32 @@ PcmClip Voice() {
                               0.5, 1, 22050);
 }
 
+// A spoken line of `syllables` syllables around `pitch`, at 22050 Hz mono: each syllable a short
+// rise or fall, with a breath every third. Lines of different lengths give the mouths and the
+// voice-paced text something to follow.
+PcmClip Line(double pitch, int syllables, int seed) {
+  std::vector<ToneNote> notes;
+  for (int i = 0; i < syllables; ++i) {
+    const double step = ((i * 7 + seed * 3) % 5 - 2) * 0.06;
+    notes.push_back({pitch * (1.0 + step), 0.11});
+    notes.push_back({pitch * (1.0 + step * 0.5), 0.07});
+    if (i % 3 == 2) notes.push_back({0, 0.06});
+  }
+  return nivar::tools::Melody(notes, 0.5, 1, 22050);
+}
+
+// The story's voices, named so that the eighth byte tells the speaker: 'a' the first character,
+// 'b' the second.
+struct StoryVoice {
+  const char* name;
+  double pitch;
+  int syllables;
+};
+constexpr StoryVoice kStoryVoices[] = {
+    {"vo_s001a", 330, 8}, {"vo_s002b", 196, 10}, {"vo_s003a", 330, 12},
+    {"vo_s004b", 196, 7}, {"vo_s005a", 330, 9},  {"vo_s006b", 196, 11},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +96,9 @@ int main(int argc, char** argv) {
   const std::string dir = std::string(argv[1]) + "/";
   bool ok = SaveVorbis(dir + "bgm01.ogg", Music());
   ok = SaveVorbis(dir + "voice01.ogg", Voice()) && ok;
+  for (const StoryVoice& v : kStoryVoices) {
+    ok = SaveVorbis(dir + v.name + ".ogg", Line(v.pitch, v.syllables, v.name[6] - '0')) && ok;
+  }
   ok = Save(dir + "se01.wav", nivar::tools::EncodeWave(nivar::tools::Melody(
                                   {{880, 0.08}, {1320, 0.12}}, 0.4, 1, 44100))) &&
        ok;

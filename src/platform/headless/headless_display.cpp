@@ -108,6 +108,14 @@ class HeadlessDisplay final : public Display {
   void SetTextInput(bool on) override {
     Record([&](WindowShape& s) { s.textInput = on; });
   }
+  void SetTextInputRect(int x, int y, int width, int height) override {
+    Record([&](WindowShape& s) {
+      s.textInputX = x;
+      s.textInputY = y;
+      s.textInputWidth = width;
+      s.textInputHeight = height;
+    });
+  }
   void Raise() override {
     Record([](WindowShape& s) { ++s.raised; });
   }

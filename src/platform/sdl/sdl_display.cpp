@@ -42,6 +42,8 @@ class SdlDisplay final : public Display {
   ~SdlDisplay() override { Close(); }
 
   bool Open(const DisplayConfig& config, std::string* error) override {
+    // Compositions longer than an ordinary event holds arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = SDL_GetError();
       return false;
@@ -210,6 +212,20 @@ class SdlDisplay final : public Display {
       SDL_StopTextInput();
     }
     Record([&](WindowShape& s) { s.textInput = on; });
+  }
+
+  void SetTextInputRect(int x, int y, int width, int height) override {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ToWindow(x, y, &left, &top);
+    ToWindow(x + width, y + height, &right, &bottom);
+    SDL_Rect rect{left, top, right - left, bottom - top};
+    SDL_SetTextInputRect(&rect);
+    Record([&](WindowShape& s) {
+      s.textInputX = x;
+      s.textInputY = y;
+      s.textInputWidth = width;
+      s.textInputHeight = height;
+    });
   }
 
   void Raise() override {
@@ -433,6 +449,19 @@ class SdlDisplay final : public Display {
       case SDL_MOUSEMOTION:
         out->kind = Kind::kMouseMove;
         ToImage(e.motion.x, e.motion.y, &out->x, &out->y);
+        return true;
+      case SDL_TEXTINPUT:
+        out->kind = Kind::kTextInput;
+        out->text = e.text.text;
+        return true;
+      case SDL_TEXTEDITING:
+        out->kind = Kind::kTextEditing;
+        out->text = e.edit.text;
+        return true;
+      case SDL_TEXTEDITING_EXT:
+        out->kind = Kind::kTextEditing;
+        if (e.editExt.text) out->text = e.editExt.text;
+        SDL_free(e.editExt.text);
         return true;
       case SDL_MOUSEWHEEL: {
         int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;

@@ -1,7 +1,7 @@
-// The one table of instructions whose families have not landed yet: lip sync and the message
-// window's picture; names, messages and choices; sound, movies, input and the system screens. Each entry
-// reads its arguments by its shape and does nothing. A family that implements a number registers
-// it in its own file; its entry here then gives way, and the family removes the line.
+// The one table of instructions whose families have not landed yet: sound, movies, input and the
+// system screens. Each entry reads its arguments by its shape and does nothing. A family that
+// implements a number registers it in its own file; its entry here then gives way, and the family
+// removes the line.
 #include "script/instruction_table.h"
 
 namespace nivar::script {
@@ -12,9 +12,6 @@ Step Reserved(Interp&, const Args&) {
 }
 
 const InstructionRegistrar kReserved{{
-    {10, "LipSyncSet", "iiiiiiiiiii", &Reserved, false, true, true},
-    {24, "GraMsgWindowFlg", "ii[i", &Reserved, false, true, true},
-    {30, "WaitClick", "i", &Reserved, false, true, true},
     {31, "MouseHitTest", "vi", &Reserved, false, true, true},
     {32, "MousePosGet", "vv", &Reserved, false, true, true},
     {33, "MouseInRect", "viiii", &Reserved, false, true, true},
@@ -33,23 +30,8 @@ const InstructionRegistrar kReserved{{
     {67, "MovieResumeAll", "", &Reserved, false, true, true},
     {68, "VideoStateGet", "iv", &Reserved, false, true, true},
     {69, "MovieSizeGet", "ivv", &Reserved, false, true, true},
-    {70, "ChoiceLayoutSet", "iiiiiiiiiiiiiiiiiiii", &Reserved, false, true, true},
-    {71, "ChoiceTextSet", "itti", &Reserved, false, true, true},
-    {72, "Select", "viiii", &Reserved, false, true, true},
-    {74, "SelectParamSet", "ii", &Reserved, false, true, true},
-    {75, "ChoiceSavePoint", "i", &Reserved, false, true, true},
-    {90, "EditBoxOpen", "", &Reserved, false, true, true},
-    {91, "EditBoxSet", "iiiiiiiiiiiiiiiti", &Reserved, false, true, true},
-    {92, "EditBoxStateGet", "v", &Reserved, false, true, true},
-    {93, "EditboxGetItem", "n", &Reserved, false, true, true},
-    {94, "EditBoxClose", "", &Reserved, false, true, true},
     {100, "PlayWave", "tiiii", &Reserved, false, true, true},
     {101, "StopWave", "i", &Reserved, false, true, true},
-    {110, "MsgWindowPictureLoad", "it", &Reserved, false, true, true},
-    {111, "MsgWindowLayoutSet", "iiiiiiiiiiii", &Reserved, false, true, true},
-    {112, "NameWindowLayoutSet", "iiiiiiiiiiiiiiii", &Reserved, false, true, true},
-    {113, "SystemMenuPoll", "ii", &Reserved, false, true, true},
-    {114, "TextDraw", "iiiiiiiiiiiit", &Reserved, false, true, true},
     {130, "MusicModeOpen", "", &Reserved, false, true, true},
     {131, "PictureModeOpen", "", &Reserved, false, true, true},
     {132, "SceneModeOpen", "i", &Reserved, false, true, true},
@@ -68,18 +50,6 @@ const InstructionRegistrar kReserved{{
     {146, "ReturnToTitle", "", &Reserved, false, true, true},
     {147, "SystemScreenOpen", "i[iii", &Reserved, false, true, true},
     {148, "", "ss", &Reserved, false, true, true},
-    {150, "FontSet", "iiiiiiiii", &Reserved, false, true, true},
-    {151, "NameFormatSet", "itt", &Reserved, false, true, true},
-    {152, "StringLayerCreate", "iiiiiiiiiiiiiiiiit", &Reserved, false, true, true},
-    {153, "MessageTextGet", "n", &Reserved, false, true, true},
-    {154, "TextColorSet", "iiiiiiiiiiii", &Reserved, false, true, true},
-    {155, "StringLayerText", "iiiiiiiiiiiiiti", &Reserved, false, true, true},
-    {156, "StringLayerPlace", "iiiiiiiiiiiiiii", &Reserved, false, true, true},
-    {157, "StringLayerWindow", "iiiii", &Reserved, false, true, true},
-    {158, "StringLayerOff", "i", &Reserved, false, true, true},
-    {159, "StringLayerDraw", "iiiiiiiiiiiiiti", &Reserved, false, true, true},
-    {160, "MessageTextClear", "", &Reserved, false, true, true},
-    {161, "MessageTextSet", "t", &Reserved, false, true, true},
     {171, "GlobalSave", "", &Reserved, false, true, true},
     {172, "TextInputDialog", "tv", &Reserved, false, true, true},
 }};
