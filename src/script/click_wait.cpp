@@ -2,6 +2,7 @@
 // otherwise it polls the mouse, the system menu bar and the wheel every 5 ms, with the wait
 // cursor animating in top-most plane 1.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,9 @@ constexpr int32_t kBarSuperSkip = 200;
 constexpr int32_t kBarJumpToEnd = 252;
 constexpr int32_t kBarAbandon = 253;
 constexpr int32_t kBarStateReplaced = 254;
+// The bar codes of the function keys F1 to F12.
+constexpr std::array<int32_t, 12> kShortcutCodes = {170, 160, 100, 110, 130, 120,
+                                                    180, 70,  60,  240, 220, 230};
 
 // The dictionary button's highlight, which blinks while a new entry waits to be read.
 constexpr int kBlinkSrcX = 79, kBlinkSrcY = 133, kBlinkX = 124, kBlinkY = 504;
@@ -217,8 +221,7 @@ class ClickWait {
   }
 
   std::optional<int32_t> Bar() {
-    const auto& poll = State().story.hooks.systemMenuPoll;
-    const int32_t code = poll ? poll(graphics::Graphics().topMost[0], 1, &hovered_) : -1;
+    const int32_t code = PollSystemMenu(graphics::Graphics().topMost[0], 1, &hovered_);
     switch (code) {
       case -1:
         if (TakeClick(nullptr, -1) != 0) return kClickAdvance;
@@ -257,6 +260,26 @@ class ClickWait {
 };
 
 }  // namespace
+
+int32_t PollSystemMenu(graphics::Plane& overlay, int32_t allowShortcuts, int32_t* outCode) {
+  const auto& poll = State().story.hooks.systemMenuPoll;
+  if (poll) return poll(overlay, allowShortcuts, outCode);
+  // Without the bar only the shortcuts remain; they act as the bar's buttons would, under the
+  // same conditions.
+  if (State().game.story.messageWindowMode != 1 || LoadShared(SkipFlg()) != 0 ||
+      IsControlDown() != 0)
+    return -1;
+  int32_t code = 0;
+  if (allowShortcuts != 0) {
+    for (size_t key = 0; key < kShortcutCodes.size() && code == 0; ++key) {
+      if (LoadShared(Input().functionKeyFlags[key]) != 0) code = kShortcutCodes[key];
+    }
+  }
+  for (uint8_t& key : Input().functionKeyFlags) StoreShared(key, uint8_t{0});
+  if (outCode != nullptr) *outCode = code;
+  if (code != 0) return code;
+  return TakeClick(nullptr, -1) != 0 ? kBarClick : -1;
+}
 
 int32_t WaitForClick(Interp& it, int32_t readFlag) {
   return ClickWait(it, readFlag).Run();

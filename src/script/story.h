@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/plane.h"
 #include "script/interpreter.h"
 
 namespace nivar::script {
@@ -26,6 +27,11 @@ inline constexpr int32_t kClickStateReplaced = 128;
 // kClickStateReplaced (a load or a restart: the line is not recorded). `readFlag` 1 lets skip
 // mode pass the line.
 int32_t WaitForClick(Interp& it, int32_t readFlag);
+
+// One poll of the system menu bar: the screens' poll when they have installed one, else the
+// function-key shortcuts alone (F5 skip, F6 auto, ...), which need no bar. -1 nothing happened,
+// 0 a click off the bar, else a bar code.
+int32_t PollSystemMenu(graphics::Plane& overlay, int32_t allowShortcuts, int32_t* outCode);
 
 // The character delay of a line: paced by the voice when one plays and the setting asks for
 // it, else by :MesSpeed.

@@ -217,6 +217,34 @@ TEST_F(StoryTest, AutoModeEndsTheLineAfterItsWaitAndCanLetTheVoiceFinish) {
   }
 }
 
+// With no system menu bar installed the function keys still reach auto and skip mode, as the
+// bar's shortcuts do: F6 turns auto on (the line then ends after the auto wait), F5 turns skip
+// on (a read line passes).
+TEST_F(StoryTest, FunctionKeysReachAutoAndSkipWithoutTheBar) {
+  struct Case {
+    const char* what;
+    size_t key;  // 0 is F1
+    int32_t autoAfter, skipAfter;
+  } const cases[] = {{"F6: auto", 5, 1, 0}, {"F5: skip", 4, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State().game.history.count = 0;
+    State().global.story.readFlags[1] = 1;
+    timeline_.WhenWaiting([&] { StoreShared(Input().functionKeyFlags[c.key], uint8_t{1}); });
+    // A click long after the auto wait, so a key that does nothing cannot hang the test.
+    timeline_.After(6000, [] { StoreShared(Input().pressFlags[kAnywhere], int32_t{1}); });
+    Run({"24(1,1)", "&1\"x\""});
+    while (!timeline_.Done()) platform::SleepMs(10);
+    StoreShared(Input().pressFlags[kAnywhere], int32_t{0});
+    EXPECT_EQ(History().count, 1);
+    EXPECT_EQ(AutoFlg(), c.autoAfter);
+    EXPECT_EQ(SkipFlg(), c.skipAfter);
+    for (uint8_t flag : Input().functionKeyFlags) EXPECT_EQ(flag, 0);
+    StoreShared(AutoFlg(), int32_t{0});
+    StoreShared(SkipFlg(), int32_t{0});
+  }
+}
+
 TEST_F(StoryTest, AClickInTheNameWindowReplaysTheVoiceAndKeepsWaiting) {
   timeline_.WhenWaiting([] { Click(kInNameWindow); });
   timeline_.WhenWaiting([] { Click(kOnTheGame); });

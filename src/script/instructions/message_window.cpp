@@ -113,8 +113,7 @@ Step NameWindowLayoutSet(Interp&, const Args& a) {
 Step SystemMenuPoll(Interp&, const Args& a) {
   const int32_t plane = a.Int(0);
   if (!picture::CheckPlane("SystemMenuPoll", plane)) return Step::kNext;
-  const auto& poll = State().story.hooks.systemMenuPoll;
-  const int32_t code = poll ? poll(graphics::PlaneByNumber(plane), a.Int(1), nullptr) : -1;
+  const int32_t code = PollSystemMenu(graphics::PlaneByNumber(plane), a.Int(1), nullptr);
   if (code == 120) {
     StoreShared(AutoFlg(), LoadShared(AutoFlg()) == 1 ? int32_t{0} : int32_t{1});
   } else if (code == 130) {
