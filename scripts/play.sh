@@ -11,6 +11,6 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec build/release/bin/nivar "$game" "$@"
 fi
 mkdir -p build/release/demo-frames
-echo "No display: playing headless, frames go to build/release/demo-frames"
+echo "No display: playing headless with the story's scripted input, frames go to build/release/demo-frames"
 exec build/release/bin/nivar "$game" --headless --dump-frames build/release/demo-frames \
-  --quit-after "${NIVAR_QUIT_AFTER:-20000}" "$@"
+  --input "$game/story_input.txt" --quit-after "${NIVAR_QUIT_AFTER:-42000}" "$@"

@@ -7,100 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "png_frame.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
+#include "demo_fixture.h"
 
 namespace nivar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DemoPlay;
+using testing::FindLine;
+using testing::Lines;
 using testing::ReadFile;
 using testing::Rgb;
 using testing::RgbFrame;
-
-// `line` becomes the first key of the first [section]; the engine reads no later copy of a section.
-std::string InsertKey(const std::string& ini, const std::string& section, const std::string& line) {
-  const std::string eol = ini.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  const size_t header = ini.find("[" + section + "]");
-  if (header == std::string::npos) return ini + eol + "[" + section + "]" + eol + line + eol;
-  const size_t end = ini.find('\n', header);
-  const size_t at = end == std::string::npos ? ini.size() : end + 1;
-  std::string out = ini.substr(0, at);
-  if (end == std::string::npos) out += eol;
-  return out + line + eol + ini.substr(at);
-}
-
-// Lines of a text file, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    from = end + 1;
-  }
-  return lines;
-}
-
-class DemoPlay : public ::testing::Test {
- protected:
-  // Plays a copy of the built demo with the script trace on and reports written to ErrorLog.txt.
-  // `folder` names the game folder below the temporary one (empty: the temporary one itself).
-  testing::ProcessResult Play(int quitAfterMs, const std::string& folder = "") {
-    if (!folder.empty()) game_ = GameFolder{temp_ / folder};
-    fs::create_directories(game_.path());
-    fs::copy(NIVAR_DEMO_GAME_DIR, game_.path(), fs::copy_options::recursive);
-    std::string ini = ReadFile(game_ / "NIVAR.INI");
-    ini = InsertKey(ini, "WindowState", "EnableDebugMode1=2718");
-    ini = InsertKey(ini, "SystemState", "ErrorLog=1");
-    testing::WriteFile(game_ / "NIVAR.INI", ini);
-    testing::ProcessOptions options;
-    options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
-                   {"XDG_CONFIG_HOME", home_ / "config"},
-                   {"XDG_DOCUMENTS_DIR", home_ / "documents"}};
-    return testing::RunProcess(testing::BuiltProgram("nivar"),
-                               {game_.path(), "--headless", "--dump-frames", game_ / "frames",
-                                "--quit-after", std::to_string(quitAfterMs)},
-                               options);
-  }
-
-  std::string Trace(const std::string& file) { return ReadFile(game_ / file); }
-
-  // The dumped frames in the order they were shown.
-  std::vector<RgbFrame> Frames() {
-    std::vector<std::string> paths;
-    for (const auto& entry : fs::directory_iterator(game_ / "frames"))
-      paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    std::vector<RgbFrame> frames(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-      std::string error;
-      EXPECT_TRUE(testing::ReadPngFrame(paths[i], &frames[i], &error)) << error;
-    }
-    return frames;
-  }
-
-  // The game's folder, inside the temporary one.
-  struct GameFolder {
-    std::string root;
-    const std::string& path() const { return root; }
-    std::string operator/(std::string_view name) const { return root + "/" + std::string(name); }
-  };
-
-  testing::TempDir temp_, runtime_, home_;
-  GameFolder game_{temp_.path()};
-};
-
-// A line of the trace holds `marker` (the time stamp and tabs in front vary).
-size_t FindLine(const std::vector<std::string>& lines, const std::string& marker, size_t from) {
-  for (size_t i = from; i < lines.size(); ++i)
-    if (lines[i].find(marker) != std::string::npos) return i;
-  return std::string::npos;
-}
 
 TEST_F(DemoPlay, TraceFollowsTheOpeningLogic) {
   const testing::ProcessResult r = Play(4000);
@@ -248,11 +166,11 @@ TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
   const testing::ProcessResult r = Play(12000);
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
-  // The whole show ran before the quit: the call into the scenes returned.
+  // The whole show ran before the quit: the call into the scenes returned and the story began.
   const std::vector<std::string> thread0 = Lines(Trace("ThreadNo0.txt"));
   const size_t call = FindLine(thread0, "参数(\"Opening\",\"Scenes.dat\")", 0);
   ASSERT_NE(call, std::string::npos);
-  ASSERT_NE(FindLine(thread0, "剧本标签　[Idle]通过", call), std::string::npos)
+  ASSERT_NE(FindLine(thread0, "剧本标签　[Story]通过", call), std::string::npos)
       << "the scenes did not finish before the quit";
 
   const std::vector<RgbFrame> frames = Frames();
@@ -270,8 +188,9 @@ TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
     EXPECT_EQ(FirstShowing(frames, *look), at) << look->name << " shown too early";
     previous = at;
   }
-  // The flash ends: the last frame is the arrived scene again.
-  EXPECT_TRUE(Shows(frames.back(), kSceneArrived));
+  // The flash ends: the arrived scene shows again before the story's window covers it.
+  EXPECT_LT(FirstShowing(frames, kSceneArrived, FirstShowing(frames, kSceneInverted) + 1),
+            frames.size());
 
   // The logo fades in: the ring's red grows over black in steps before it is solid.
   const size_t logo = FirstShowing(frames, kLogo);

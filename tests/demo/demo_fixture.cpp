@@ -1,0 +1,76 @@
+#include "demo_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace nivar::testing {
+
+namespace fs = std::filesystem;
+
+std::string InsertKey(const std::string& ini, const std::string& section, const std::string& line) {
+  const std::string eol = ini.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const size_t header = ini.find("[" + section + "]");
+  if (header == std::string::npos) return ini + eol + "[" + section + "]" + eol + line + eol;
+  const size_t end = ini.find('\n', header);
+  const size_t at = end == std::string::npos ? ini.size() : end + 1;
+  std::string out = ini.substr(0, at);
+  if (end == std::string::npos) out += eol;
+  return out + line + eol + ini.substr(at);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
+}
+
+size_t FindLine(const std::vector<std::string>& lines, const std::string& marker, size_t from) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(marker) != std::string::npos) return i;
+  return std::string::npos;
+}
+
+ProcessResult DemoPlay::Play(int quitAfterMs, const std::string& folder,
+                             const std::string& inputFile) {
+  if (!folder.empty()) game_ = GameFolder{temp_ / folder};
+  fs::create_directories(game_.path());
+  fs::copy(NIVAR_DEMO_GAME_DIR, game_.path(), fs::copy_options::recursive);
+  std::string ini = ReadFile(game_ / "NIVAR.INI");
+  ini = InsertKey(ini, "WindowState", "EnableDebugMode1=2718");
+  ini = InsertKey(ini, "SystemState", "ErrorLog=1");
+  WriteFile(game_ / "NIVAR.INI", ini);
+  ProcessOptions options;
+  options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
+                 {"XDG_CONFIG_HOME", home_ / "config"},
+                 {"XDG_DOCUMENTS_DIR", home_ / "documents"}};
+  std::vector<std::string> args = {game_.path(),     "--headless",   "--dump-frames",
+                                   game_ / "frames", "--quit-after", std::to_string(quitAfterMs)};
+  if (!inputFile.empty()) {
+    args.push_back("--input");
+    args.push_back(inputFile);
+  }
+  return RunProcess(BuiltProgram("nivar"), args, options);
+}
+
+std::vector<RgbFrame> DemoPlay::Frames() {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::directory_iterator(game_ / "frames"))
+    paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  std::vector<RgbFrame> frames(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string error;
+    EXPECT_TRUE(ReadPngFrame(paths[i], &frames[i], &error)) << error;
+  }
+  return frames;
+}
+
+}  // namespace nivar::testing

@@ -1,0 +1,50 @@
+// The built demo game played headless by the engine, in a temporary folder, with the script trace
+// on and reports written to ErrorLog.txt; its traces and dumped frames read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "png_frame.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivar::testing {
+
+// `line` becomes the first key of the first [section]; the engine reads no later copy of a section.
+std::string InsertKey(const std::string& ini, const std::string& section, const std::string& line);
+
+// Lines of a text file, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// The first line at or after `from` that holds `marker` (time stamps and tabs in front vary);
+// npos when none does.
+size_t FindLine(const std::vector<std::string>& lines, const std::string& marker, size_t from);
+
+class DemoPlay : public ::testing::Test {
+ protected:
+  // Plays a copy of the demo for `quitAfterMs`. `folder` names the game folder below the
+  // temporary one (empty: the temporary one itself); `inputFile`, when given, is scripted input.
+  ProcessResult Play(int quitAfterMs, const std::string& folder = "",
+                     const std::string& inputFile = "");
+
+  std::string Trace(const std::string& file) { return ReadFile(game_ / file); }
+
+  // The dumped frames in the order they were shown.
+  std::vector<RgbFrame> Frames();
+
+  // The game's folder, inside the temporary one.
+  struct GameFolder {
+    std::string root;
+    const std::string& path() const { return root; }
+    std::string operator/(std::string_view name) const { return root + "/" + std::string(name); }
+  };
+
+  TempDir temp_, runtime_, home_;
+  GameFolder game_{temp_.path()};
+};
+
+}  // namespace nivar::testing

@@ -1,0 +1,133 @@
+// The demo's story played through with the input file kept beside it: the player's name typed
+// into the box, every line shown in order with its speaker and voice, the lines drawn where the
+// layout puts them, the notice, the click-wait marker, and the way back to the idle loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo_fixture.h"
+#include "graphics/plane.h"
+#include "text/font.h"
+#include "text/glyph.h"
+
+namespace nivar {
+namespace {
+
+using testing::DemoPlay;
+using testing::FindLine;
+using testing::Lines;
+using testing::Rgb;
+using testing::RgbFrame;
+
+constexpr Rgb kWhite{0xff, 0xff, 0xff};
+constexpr Rgb kBoxBackground{24, 32, 64};       // EditBoxSet's background
+constexpr Rgb kNoticeInside{0xff, 0xff, 0xe1};  // a notice's pale yellow
+constexpr Rgb kMarker{0xff, 0xd0, 0x40};        // the click-wait marker's diamond
+
+// Where the layout puts a line's characters: the text rectangle starts at (44, 366); a two-byte
+// character of the 18-point font advances its 24-pixel cell and one pixel of letter spacing.
+constexpr int kTextLeft = 44, kTextTop = 366, kAdvance = 25;
+
+// The pixels a glyph of the message font makes fully opaque in the text colour, drawn by the
+// font code itself at (x, y) of a screen-sized plane.
+std::vector<std::pair<int, int>> SolidPixels(std::string_view gbkCharacter, int x, int y) {
+  text::FontParams params;
+  params.letterSpacing = 1;
+  params.lineGap = 1;
+  text::FontRecord font = text::CreateFontRecord(params);
+  graphics::Plane plane;
+  EXPECT_TRUE(graphics::CreatePlane(plane, 640, 480));
+  text::DrawGlyph(font, plane, gbkCharacter, x, y, 0xFFFFFF, 0x101020, 255);
+  std::vector<std::pair<int, int>> solid;
+  for (int py = 0; py < 480; ++py) {
+    for (int px = 0; px < 640; ++px) {
+      const uint8_t* c = plane.colorBits + graphics::ColorOffset(plane, px, py);
+      if (plane.maskBits[graphics::MaskOffset(plane, px, py)] == 255 && c[0] == 0xff &&
+          c[1] == 0xff && c[2] == 0xff)
+        solid.emplace_back(px, py);
+    }
+  }
+  graphics::FreePlane(plane);
+  text::FreeFontRecord(font);
+  return solid;
+}
+
+bool ShowsGlyph(const RgbFrame& f, const std::vector<std::pair<int, int>>& solid) {
+  for (const auto& [x, y] : solid)
+    if (f.At(x, y) != kWhite) return false;
+  return true;
+}
+
+bool AnyFrame(const std::vector<RgbFrame>& frames, const auto& shows) {
+  for (const RgbFrame& f : frames)
+    if (shows(f)) return true;
+  return false;
+}
+
+TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
+  const testing::ProcessResult r =
+      Play(40000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
+
+  // Every line in order, each voiced line after its speaker and voice, then back to the idle loop.
+  const std::vector<std::string> thread0 = Lines(Trace("ThreadNo0.txt"));
+  const char* steps[] = {
+      "LineNum000001=0\t字符串输出:请输入你的名字",
+      "指令编号093\t参数(\"_Name\")",
+      "VoiceName:vo_s001a",
+      "名字:美绪",
+      "LineNum000002=0\t字符串输出:欢迎来到(Yㄇㄟˇ)美术馆，_Name。",
+      "VoiceName:vo_s002b",
+      "名字:晴人",
+      "LineNum000003=0",
+      "LineNum000004=0",
+      "指令编号114",
+      "LineNum000005=0",
+      "LineNum000006=0\t字符串输出:_Name，",
+      "LineNum000007=0",
+      "剧本标签　[Idle]通过",
+  };
+  size_t at = 0;
+  for (const char* step : steps) {
+    const size_t found = FindLine(thread0, step, at);
+    ASSERT_NE(found, std::string::npos) << "missing after line " << at << ": " << step;
+    at = found + 1;
+  }
+
+  const std::vector<RgbFrame> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  // The name box over the scene, with the typed name in it.
+  EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
+    if (f.At(430, 230) != kBoxBackground || f.At(205, 232) != kBoxBackground) return false;
+    int text = 0;
+    for (int y = 200; y < 236; ++y)
+      for (int x = 200; x < 440; ++x) text += f.At(x, y) == kWhite;
+    return text >= 20;
+  })) << "the name box never showed the typed name";
+
+  // The second line, as the font code draws it: its first character at the text rectangle's
+  // corner, and the typed name after the eight characters "欢迎来到美术馆，".
+  const auto first = SolidPixels("\xBB\xB6", kTextLeft, kTextTop);                // 欢
+  const auto name = SolidPixels("\xD0\xA1", kTextLeft + 8 * kAdvance, kTextTop);  // 小
+  ASSERT_GE(first.size(), 20u);
+  ASSERT_GE(name.size(), 10u);
+  EXPECT_TRUE(AnyFrame(frames, [&](const RgbFrame& f) {
+    return ShowsGlyph(f, first) && ShowsGlyph(f, name);
+  })) << "the line with the typed name never showed where the layout puts it";
+
+  // The notice drawn into its plane and shown as a layer; the click-wait marker while waiting.
+  EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
+    return f.At(68, 60) == kNoticeInside && f.At(549, 58) == kNoticeInside;
+  }));
+  EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
+    for (int y = 446; y < 462; ++y)
+      for (int x = 596; x < 612; ++x)
+        if (f.At(x, y) == kMarker) return true;
+    return false;
+  })) << "the click-wait marker never showed";
+}
+
+}  // namespace
+}  // namespace nivar
