@@ -21,7 +21,7 @@ constexpr uint8_t kBackslash = 0x5C;
 constexpr uint8_t kBackslashLead = 0x81, kBackslashTrail = 0x8F;
 constexpr uint8_t kFullWidthLead = 0xA3;
 constexpr uint8_t kIdeographicSpace[2] = {0xA1, 0xA1};
-// The two-byte space of the box's original code page; GBK gives it no other use in a name.
+// The two-byte space the engine's other tables use (the message layout counts it as a space too).
 constexpr uint8_t kLegacySpace[2] = {0x81, 0x40};
 
 uint8_t Byte(std::string_view text, size_t i) {
