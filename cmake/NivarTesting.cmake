@@ -12,7 +12,13 @@ function(nivar_test name)
     NIVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   nivar_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  set(environment "")
+  if(NIVAR_SANITIZE)
+    # Child processes (the engine run by end-to-end tests) inherit it too.
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.txt")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300 ${environment})
 endfunction()
 
 # One Google Benchmark executable per call.
