@@ -31,7 +31,8 @@ int64_t ReadWholeFile(const std::string& gamePath, uint8_t* out, size_t capacity
 }
 
 // A bitmap file in memory: the pixels at `pixelOffset` (or the stored offset when negative).
-ConvertResult ConvertFile(Plane& plane, const uint8_t* file, size_t size, int64_t pixelOffset) {
+ConvertResult ConvertFile(Plane& plane, const uint8_t* file, size_t size, int64_t pixelOffset,
+                          PaletteIndices indices) {
   if (size < kBmpHeadersSize) return ConvertResult::kTruncated;
   const BitmapInfoHeader info = ReadInfoHeader(file + kBmpFileHeaderSize);
   const bool paletted = HasPalette(info.biBitCount);
@@ -45,7 +46,7 @@ ConvertResult ConvertFile(Plane& plane, const uint8_t* file, size_t size, int64_
   }
   if (offset > size) return ConvertResult::kTruncated;
   return ConvertBitmap(plane, info, file + offset, size - offset,
-                       paletted ? file + kBmpHeadersSize : nullptr, false);
+                       paletted ? file + kBmpHeadersSize : nullptr, false, indices);
 }
 
 enum class Found { kNo, kConverted };
@@ -58,7 +59,8 @@ struct Attempt {
 }  // namespace
 
 ConvertResult ConvertBitmap(Plane& plane, const BitmapInfoHeader& header, const uint8_t* pixels,
-                            size_t pixelBytes, const uint8_t* palette, bool flipRows) {
+                            size_t pixelBytes, const uint8_t* palette, bool flipRows,
+                            PaletteIndices indices) {
   PlaneWriteLock lock;
   if (!lock.MayDraw()) return ConvertResult::kSuspended;
   const int bits = header.biBitCount;
@@ -70,15 +72,17 @@ ConvertResult ConvertBitmap(Plane& plane, const BitmapInfoHeader& header, const 
   if (w < 1 || h < 1) return ConvertResult::kBadSize;
   const uint64_t pixelCount = uint64_t(uint32_t(w)) * uint64_t(uint32_t(h));
   const bool withAlpha = bits == 16 || bits == 32;
+  const bool indexMask = bits == 8 && indices == PaletteIndices::kIntoMask;
   if (pixelCount * 3 > plane.colorCapacity ||
-      (withAlpha && plane.maskBits != nullptr && pixelCount > plane.maskCapacity))
+      ((withAlpha || indexMask) && plane.maskBits != nullptr && pixelCount > plane.maskCapacity))
     return ConvertResult::kBadSize;
   const size_t rowBytes = BmpRowBytes(bits, w);
   if (pixelBytes / rowBytes < size_t(h)) return ConvertResult::kTruncated;
   if (HasPalette(bits) && palette == nullptr) return ConvertResult::kTruncated;
 
   const size_t W = size_t(w), H = size_t(h);
-  const bool writeMask = withAlpha && plane.maskBits != nullptr && plane.MaskFlg != kMaskBackBuffer;
+  const bool writeMask =
+      (withAlpha || indexMask) && plane.maskBits != nullptr && plane.MaskFlg != kMaskBackBuffer;
   for (size_t row = 0; row < H; ++row) {
     const size_t from = (bits == 24 && flipRows) ? H - 1 - row : row;
     const uint8_t* in = pixels + from * rowBytes;
@@ -87,6 +91,7 @@ ConvertResult ConvertBitmap(Plane& plane, const BitmapInfoHeader& header, const 
     switch (bits) {
       case 8:
         for (size_t x = 0; x < W; ++x) std::memcpy(colour + 3 * x, palette + 4 * size_t{in[x]}, 3);
+        if (mask) std::memcpy(mask, in, W);
         break;
       case 16:
         for (size_t x = 0; x < W; ++x) {
@@ -131,7 +136,7 @@ int64_t DecodeGrFile(const std::string& path, uint8_t* out, size_t capacity) {
   return DecodeGrMemory(out, capacity, work.data(), static_cast<size_t>(n));
 }
 
-bool LoadPicture(std::string_view name, Plane& plane) {
+bool LoadPicture(std::string_view name, Plane& plane, PaletteIndices indices) {
   GraphicsState& g = Graphics();
   if (g.drawingSuspended.load() != 0) return false;
   const std::string base(name);
@@ -155,9 +160,9 @@ bool LoadPicture(std::string_view name, Plane& plane) {
       const size_t size = static_cast<size_t>(n);
       const int bits =
           size >= kBmpHeadersSize ? ReadInfoHeader(file + kBmpFileHeaderSize).biBitCount : 0;
-      attempt.result =
-          ConvertFile(plane, file, size,
-                      HasPalette(bits) ? int64_t{kBmpPalettedOffset} : int64_t{kBmpHeadersSize});
+      attempt.result = ConvertFile(
+          plane, file, size,
+          HasPalette(bits) ? int64_t{kBmpPalettedOffset} : int64_t{kBmpHeadersSize}, indices);
       return true;
     };
     auto fromPack = [&](const std::string& entry, uint8_t* into) -> int64_t {
@@ -172,10 +177,10 @@ bool LoadPicture(std::string_view name, Plane& plane) {
       const int64_t grSize = DecodeGrFile("CG\\" + base + ".gr", decoded, kPictureBufferSize);
       if (grSize >= 0) {
         attempt.found = Found::kConverted;
-        attempt.result = ConvertFile(plane, decoded, size_t(grSize), -1);
+        attempt.result = ConvertFile(plane, decoded, size_t(grSize), -1, indices);
       } else if (const int64_t n = fromPack(base + ".bmp", file); n >= 0) {
         attempt.found = Found::kConverted;
-        attempt.result = ConvertFile(plane, file, size_t(n), -1);
+        attempt.result = ConvertFile(plane, file, size_t(n), -1, indices);
       } else if (const int64_t m = fromPack(base + ".gr", file); m > 0) {
         attempt.found = Found::kConverted;
         const int64_t out = DecodeGrMemory(decoded, kPictureBufferSize, file, size_t(m));
@@ -187,7 +192,7 @@ bool LoadPicture(std::string_view name, Plane& plane) {
                                : 0;
           attempt.result = ConvertFile(
               plane, decoded, size_t(out),
-              HasPalette(bits) ? int64_t{kBmpPalettedOffset} : int64_t{kBmpHeadersSize});
+              HasPalette(bits) ? int64_t{kBmpPalettedOffset} : int64_t{kBmpHeadersSize}, indices);
         }
       } else {
         looseBitmap(base + ".bmp");

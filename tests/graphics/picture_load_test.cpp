@@ -161,6 +161,22 @@ std::vector<uint8_t> RawBmp(int32_t width, int32_t height, int bits, size_t pixe
   return f;
 }
 
+// Button masks: the palette indices of an 8-bit picture are the codes, read bottom-up.
+TEST_F(PictureLoadTest, ButtonMaskKeepsPaletteIndices) {
+  Plane& plane = PlaneByNumber(1);
+  const uint8_t codes[8] = {0, 100, 110, 0, 170, 170, 230, 255};  // bottom row first
+  std::vector<uint8_t> file = RawBmp(4, 2, 8, sizeof codes);
+  std::memcpy(file.data() + kBmpPalettedOffset, codes, sizeof codes);
+  Put(Where::kLooseBmp, "mask", file);
+  ASSERT_TRUE(LoadPicture("mask", plane, PaletteIndices::kIntoMask));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(MaskAt(plane, i % 4, 1 - i / 4), codes[i]) << i;
+  EXPECT_EQ(ColourAt(plane, 1, 0, 0), 0x5A);
+
+  Put(Where::kLooseBmp, "other", Bmp(Picture(4, 2, 3), 8));
+  ASSERT_TRUE(LoadPicture("other", plane));
+  EXPECT_EQ(MaskAt(plane, 1, 1), 100) << "an ordinary load leaves the mask as it was";
+}
+
 // An LZSS stream that expands far past the picture buffer: runs of 18-byte references.
 std::vector<uint8_t> Bomb() {
   std::vector<uint8_t> stream;

@@ -7,6 +7,7 @@
 #include "graphics/graphics_fixture.h"
 #include "graphics/picture_load.h"
 #include "picture_gen.h"
+#include "picture_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +44,32 @@ TEST(PictureGenTest, StepsDrawWhereTheySay) {
   for (const char* bad : {"", "0x5", "9000x10", "4x4; fill #12345", "4x4; rect 1 2 #ffffff",
                           "4x4; spiral #ffffff", "4x4 fill #ffffff"})
     EXPECT_FALSE(picture::GeneratePicture(bad, &img, &error)) << bad;
+}
+
+// Labels: the words land in their colour at their place, blended over what lies below; without a
+// font the step is refused rather than silently left out.
+TEST(PictureGenTest, TextStepWritesItsWords) {
+  Image img;
+  std::string error;
+  ASSERT_TRUE(picture::GeneratePicture("120x40; fill #00000000; text 4 4 18 #ffe040 存档 OK", &img,
+                                       &error, picture::DrawWords))
+      << error;
+  int inColour = 0, outsideLine = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const uint8_t* p = &img.bgra[(size_t(y) * 120 + size_t(x)) * 4];
+      if (p[3] == 0) continue;
+      inColour += p[0] == 0x40 && p[1] == 0xe0 && p[2] == 0xff && p[3] == 255;
+      outsideLine += y < 2 || y > 34 || x < 2;
+    }
+  EXPECT_GE(inColour, 40) << "the glyphs' solid pixels";
+  EXPECT_EQ(outsideLine, 0) << "nothing drawn above, below or left of the line";
+
+  EXPECT_FALSE(picture::GeneratePicture("8x8; text 0 0 18 #ffffff A", &img, &error));
+  EXPECT_NE(error.find("font"), std::string::npos) << error;
+  for (const char* bad : {"8x8; text 0 0 18 #ffffff", "8x8; text 0 0 0 #ffffff A",
+                          "8x8; text 0 0 18 #ffffff80 A", "8x8; text x 0 18 #ffffff A"})
+    EXPECT_FALSE(picture::GeneratePicture(bad, &img, &error, picture::DrawWords)) << bad;
 }
 
 class PictureToolTest : public GraphicsTest {};

@@ -10,6 +10,7 @@
 #include "graphics/bmp_format.h"
 #include "graphics/gr_format.h"
 #include "picture_gen.h"
+#include "picture_text.h"
 #include "png_io.h"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "240 80 "
     "#ffd040\"\n"
     "                        steps: fill C | vgrad C C | hgrad C C | rect X Y W H C |\n"
-    "                        circle X Y R C | checker SIZE C C; colours #RRGGBB[AA]\n"
+    "                        circle X Y R C | checker SIZE C C | text X Y SIZE C WORDS;\n"
+    "                        colours #RRGGBB[AA]\n"
     "options:\n"
     "  --bits 8|16|24|32     bitmap variant for .bmp and .gr output (default: 32 when the\n"
     "                        picture has transparency, else 24)\n"
@@ -184,7 +186,8 @@ int main(int argc, char** argv) {
   if (command == "convert" || command == "encode" || command == "decode") {
     if (!ReadPicture(args[1], o, &image, &error)) return Fail(error);
   } else if (command == "gen") {
-    if (!nivar::picture::GeneratePicture(args[1], &image, &error)) return Fail(error);
+    if (!nivar::picture::GeneratePicture(args[1], &image, &error, nivar::picture::DrawWords))
+      return Fail(error);
   } else {
     std::fputs(kUsage, stderr);
     return 2;

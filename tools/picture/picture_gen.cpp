@@ -48,7 +48,8 @@ Colour Mix(const Colour& a, const Colour& b, int num, int den) {
 
 }  // namespace
 
-bool GeneratePicture(std::string_view description, graphics::Image* image, std::string* error) {
+bool GeneratePicture(std::string_view description, graphics::Image* image, std::string* error,
+                     const TextDrawer& drawText) {
   std::vector<std::vector<std::string>> steps(1);
   std::istringstream words{std::string(description)};
   for (std::string w; words >> w;) {
@@ -82,6 +83,22 @@ bool GeneratePicture(std::string_view description, graphics::Image* image, std::
       *error = "bad step " + std::to_string(s) + ": '" + op + "'";
       return false;
     };
+    if (op == "text") {
+      int tx = 0, ty = 0, points = 0;
+      Colour colour;
+      if (a.size() < 6 || !ParseInt(a[1], &tx) || !ParseInt(a[2], &ty) ||
+          !ParseInt(a[3], &points) || points < 1 || !ParseColour(a[4], &colour) || colour[3] != 255)
+        return bad();
+      std::string label = a[5];
+      for (size_t i = 6; i < a.size(); ++i) label += " " + a[i];
+      const uint32_t rgb = uint32_t{colour[2]} << 16 | uint32_t{colour[1]} << 8 | colour[0];
+      if (!drawText) {
+        *error = "step " + std::to_string(s) + ": text needs a font, which this program lacks";
+        return false;
+      }
+      if (!drawText(img, tx, ty, points, rgb, label)) return bad();
+      continue;
+    }
     std::vector<int> n;
     std::vector<Colour> c;
     for (size_t i = 1; i < a.size(); ++i) {

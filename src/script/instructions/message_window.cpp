@@ -84,7 +84,7 @@ Step MsgWindowPictureLoad(Interp&, const Args& a) {
   graphics::FrameGuard frame;
   graphics::GraphicsState& g = graphics::Graphics();
   // Saves load the window planes again by this name.
-  if (graphics::LoadPicture(*name, g.wnd[slot]))
+  if (graphics::LoadPicture(*name, g.wnd[slot], graphics::WndPlaneIndices(slot)))
     CopyTextField(g.wndNames[slot].data(), g.wndNames[slot].size(), *name);
   return Step::kNext;
 }
