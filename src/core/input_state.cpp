@@ -1,6 +1,7 @@
 #include "core/input_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/shared_value.h"
@@ -190,6 +191,14 @@ int32_t TakeWheel(int32_t reset) {
     StoreShared(s.wheelCount, int32_t{0});
   }
   return direction;
+}
+
+void NoteWaitingForPlayer() {
+  std::atomic_ref<uint32_t>(In().playerWaits).fetch_add(1);
+}
+
+uint32_t PlayerWaits() {
+  return std::atomic_ref<uint32_t>(In().playerWaits).load();
 }
 
 int32_t TakeKey(int32_t code) {

@@ -48,6 +48,9 @@ struct InputState {
 
   MessageFlagRefs bound;
   int32_t skipFlg = 0, autoFlg = 0, sceneFlg = 0, superSkipFlg = 0;
+
+  // How many times the game began waiting for the player (a click wait, a choice, a screen).
+  uint32_t playerWaits = 0;
 };
 
 // What only the window knows: where the pointer is, moving it, and whether the engine is going
@@ -90,6 +93,11 @@ int32_t TakeWheel(int32_t reset);
 int32_t TakeKey(int32_t code);
 int32_t IsKeyDown(int32_t code);
 int32_t IsControlDown();
+
+// Called where the game starts waiting for the player; scripted input follows the count rather
+// than guessing how long the game takes to get there.
+void NoteWaitingForPlayer();
+uint32_t PlayerWaits();
 void GetCursorInGame(GamePoint* pos);
 int32_t IsCursorInRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // The byte of a bottom-up mask picture (`width` bytes a row, `rows` rows) at the cursor, for the

@@ -24,7 +24,10 @@ struct UserSettings {
   int32_t fastText = 0;                // a quarter of the usual character delay
   int32_t hideFrameWhileSkipping = 0;  // the window frames are not drawn while skipping
   int32_t voiceReplayOnNameClick = 1;  // a click on the name window plays the voice again
-  int32_t voiceVolume = 90;            // 0..100
+  int32_t musicVolume = 90;            // 0..100, channels 0 and 1
+  int32_t effectVolume = 90;           // 0..100, channels 2 to 5 and 7
+  int32_t voiceVolume = 90;            // 0..100, channel 6
+  int32_t movieVolume = 90;            // 0..100
   // Per character of the voice table: 1 plays that character's voices. voiceCount 0 (no table)
   // plays every voice.
   int32_t voiceCount = 0;

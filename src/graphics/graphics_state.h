@@ -30,6 +30,10 @@ struct PlaneConfig {
 // Reads every key above; values outside what the tables can hold are reported and replaced.
 PlaneConfig ReadPlaneConfig();
 
+// The largest "MaxPlane" and "MaxFlipPlane" accepted; saves keep a name for every plane.
+inline constexpr int kMaxPlaneLimit = 1000;
+inline constexpr int kMaxFlipPlaneLimit = 64;
+
 inline constexpr int kWndPlaneCount = 8;
 inline constexpr int kUserPlaneSlots = 10;
 inline constexpr size_t kPlaneNameSize = 64;

@@ -177,6 +177,7 @@ bool ParseInputScript(const std::string& text, std::vector<TimedEvent>* events,
   std::istringstream lines(text);
   std::string line;
   int lineNo = 0;
+  uint32_t segment = 0;
   std::vector<TimedEvent> parsed;
   while (std::getline(lines, line)) {
     ++lineNo;
@@ -184,33 +185,64 @@ bool ParseInputScript(const std::string& text, std::vector<TimedEvent>* events,
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     std::istringstream in(line);
+    std::string first;
+    if (in >> first && first == "wait") {
+      std::string rest;
+      if (!(in >> rest)) {
+        ++segment;
+        continue;
+      }
+      *error = "line " + std::to_string(lineNo) + ": wait takes nothing after it";
+      return false;
+    }
+    in.clear();
+    in.seekg(0);
     long long at = -1;
     std::string why;
+    const size_t before = parsed.size();
     if (!(in >> at) || at < 0 || at > 0x7FFFFFFF) {
       why = "a time in milliseconds must come first";
     } else if (ParseLine(in, static_cast<uint32_t>(at), &parsed, &why)) {
+      for (size_t i = before; i < parsed.size(); ++i) parsed[i].segment = segment;
       continue;
     }
     *error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
   }
-  std::stable_sort(parsed.begin(), parsed.end(),
-                   [](const TimedEvent& a, const TimedEvent& b) { return a.atMs < b.atMs; });
+  std::stable_sort(parsed.begin(), parsed.end(), [](const TimedEvent& a, const TimedEvent& b) {
+    return a.segment != b.segment ? a.segment < b.segment : a.atMs < b.atMs;
+  });
   *events = std::move(parsed);
   return true;
 }
 
 InputScript::InputScript(std::vector<TimedEvent> events) : events_(std::move(events)) {}
 
-bool InputScript::Next(uint32_t elapsedMs, DisplayEvent* event) {
-  if (next_ >= events_.size() || events_[next_].atMs > elapsedMs) return false;
-  *event = events_[next_++].event;
+bool InputScript::Next(uint32_t elapsedMs, uint32_t playerWaits, DisplayEvent* event) {
+  if (next_ >= events_.size()) return false;
+  const TimedEvent& e = events_[next_];
+  if (e.segment != segment_) {
+    if (playerWaits == waitsAtLastEvent_) return false;
+    segment_ = e.segment;
+    segmentStart_ = elapsedMs;
+  }
+  if (uint64_t{segmentStart_} + e.atMs > elapsedMs) return false;
+  *event = e.event;
+  ++next_;
+  // A release follows its press by a fixed delay, by which time the press may already have
+  // opened the wait that the next segment is meant to follow.
+  if (e.event.kind != DisplayEvent::Kind::kKeyUp && e.event.kind != DisplayEvent::Kind::kMouseUp)
+    waitsAtLastEvent_ = playerWaits;
   return true;
 }
 
 uint32_t InputScript::MsUntilNext(uint32_t elapsedMs) const {
+  constexpr uint32_t kWaitPollMs = 10;
   if (next_ >= events_.size()) return 0xFFFFFFFFu;
-  return events_[next_].atMs > elapsedMs ? events_[next_].atMs - elapsedMs : 0;
+  const TimedEvent& e = events_[next_];
+  if (e.segment != segment_) return kWaitPollMs;
+  const uint64_t due = uint64_t{segmentStart_} + e.atMs;
+  return due > elapsedMs ? static_cast<uint32_t>(due - elapsedMs) : 0;
 }
 
 }  // namespace nivar::platform

@@ -13,7 +13,11 @@
 //   <ms> text "<characters>"                 (typed text, committed, as an input method gives it)
 //   <ms> compose "<characters>"              (the input method's composition so far; "" ends it)
 //
-// Times are milliseconds since the engine started, in any order. Key names: return, escape,
+//   wait                                     (hold what follows until the game waits anew)
+//
+// Times are milliseconds since the engine started, in any order. After a "wait" line they count
+// from the moment the game next begins waiting for the player (a click wait, a choice, a screen)
+// after the last press, key or move before the line was handed out (releases do not count). Key names: return, escape,
 // space, left, right, up, down, f1..f12, lctrl, rctrl, a..z, 0..9, ... Quoted text is UTF-8;
 // inside it \" stands for a quote and \\ for a backslash.
 #pragma once
@@ -29,23 +33,28 @@ namespace nivar::platform {
 struct TimedEvent {
   uint32_t atMs;
   DisplayEvent event;
+  uint32_t segment = 0;  // counts the "wait" lines before the event
 };
 
 // Parses the text; on a bad line returns false with "line N: ..." in `error`.
 bool ParseInputScript(const std::string& text, std::vector<TimedEvent>* events, std::string* error);
 
-// Hands out the scripted events whose time has come, in time order.
+// Hands out the scripted events whose time has come, in time order. `playerWaits` is how many
+// times the game has begun waiting for the player so far.
 class InputScript {
  public:
   explicit InputScript(std::vector<TimedEvent> events);
   // The next due event at `elapsedMs`, if any.
-  bool Next(uint32_t elapsedMs, DisplayEvent* event);
-  // Milliseconds until the next event (0xFFFFFFFF when none are left).
+  bool Next(uint32_t elapsedMs, uint32_t playerWaits, DisplayEvent* event);
+  // Milliseconds until the next event (0xFFFFFFFF when none are left); while a "wait" holds the
+  // events, a short poll interval.
   uint32_t MsUntilNext(uint32_t elapsedMs) const;
 
  private:
   std::vector<TimedEvent> events_;
   size_t next_ = 0;
+  uint32_t segment_ = 0, segmentStart_ = 0;
+  uint32_t waitsAtLastEvent_ = 0;
 };
 
 }  // namespace nivar::platform

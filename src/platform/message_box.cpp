@@ -16,6 +16,25 @@ BoxAnswer RecordedMessageBoxes::Show(const BoxRequest& request) {
   return request.buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
 }
 
+int RecordedMessageBoxes::Choose(const ChoiceRequest& request) {
+  std::lock_guard lock(mutex_);
+  shownChoices_.push_back(request);
+  if (choices_.empty()) return -1;
+  const int index = choices_.front();
+  choices_.pop_front();
+  return index;
+}
+
+void RecordedMessageBoxes::QueueChoice(int index) {
+  std::lock_guard lock(mutex_);
+  choices_.push_back(index);
+}
+
+std::vector<ChoiceRequest> RecordedMessageBoxes::ShownChoices() {
+  std::lock_guard lock(mutex_);
+  return shownChoices_;
+}
+
 void RecordedMessageBoxes::QueueAnswer(BoxAnswer answer) {
   std::lock_guard lock(mutex_);
   answers_.push_back(answer);
@@ -34,6 +53,10 @@ class StderrMessageBoxes final : public MessageBoxBackend {
   BoxAnswer Show(const BoxRequest& request) override {
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
     return request.buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
+  }
+  int Choose(const ChoiceRequest& request) override {
+    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    return -1;
   }
 };
 

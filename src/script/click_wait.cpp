@@ -155,6 +155,7 @@ class ClickWait {
     int32_t result;
     {
       WaitOverlay overlay;
+      NoteWaitingForPlayer();
       result = Poll(overlay);
     }
     const auto& stop = State().story.hooks.stopMouthMovement;

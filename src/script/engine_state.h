@@ -28,11 +28,17 @@ struct ScriptSettings {
   std::vector<int32_t> mesWaitCursor;
 };
 
+// Save points keep the whole game state, which the save subsystem gathers from every share, so
+// it installs these. They run under the interpreter and variable locks; unset, no copy is kept.
+struct SavePointHooks {
+  void (*takeSavePoint)() = nullptr;
+  void (*takeChoiceSave)() = nullptr;  // also marks the choice save point valid
+  void (*forgetChoiceSave)() = nullptr;
+};
+
 struct ScriptEngineState {
   ScriptGameState game;
-  ScriptGameState savePoint;   // the last save point
-  ScriptGameState choiceSave;  // the last choice save point, while choiceSaveValid is 1
-  uint8_t choiceSaveValid = 0;
+  SavePointHooks savePoints;
   ScriptGlobalState global;
   uint32_t timers[kTimerCount];
   ThreadSlot slots[kThreadCount];

@@ -329,8 +329,7 @@ void RecordPosition(Interp& it, int32_t pos) {
 void TakeSavePoint() {
   platform::LockGuard guard(Locks().interpreter);
   platform::LockGuard registers(Locks().variable);
-  ScriptEngineState& s = State();
-  std::memcpy(&s.savePoint, &s.game, sizeof s.game);
+  if (State().savePoints.takeSavePoint != nullptr) State().savePoints.takeSavePoint();
 }
 
 void AppendHistoryPosition(int32_t pos, std::string_view fileName) {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "archive/archive_state.h"
-#include "platform/encoding.h"
-#include "platform/paths.h"
 #include "core/locks.h"
 #include "core/report.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
 
 namespace nivar::script {
 namespace {
@@ -34,11 +34,20 @@ bool ReadAll(int fd, void* buffer, size_t length) {
 
 enum class Loaded { kDone, kAbsent, kFailed };
 
+// Where a load puts what it read besides the body: a thread's label table and length, or
+// nothing but the length for a buffer that belongs to no thread.
+struct LoadTarget {
+  uint8_t* header;
+  uint32_t* length;
+  archive::MsvcRand& rand;
+};
+
 // Problems are reported by the caller once the script-load lock is left, so that a message box
 // waiting for the player never holds up other threads' loads.
 
 // The loose file "Script\<name>" under the current folder, used as it stands.
-Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo, std::string* problem) {
+Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo, const LoadTarget& target,
+                 std::string* problem) {
   std::string path = platform::ResolvePath("Script\\" + std::string(name));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Loaded::kAbsent;
@@ -65,15 +74,15 @@ Loaded LoadLoose(std::string_view name, ScriptBody& body, int threadNo, std::str
     *problem = shown + " 读取时发生错误";
     return Loaded::kFailed;
   }
-  ScriptFileState& files = ScriptFiles();
-  std::memcpy(files.headers[threadNo], header, sizeof header);
+  if (target.header != nullptr) std::memcpy(target.header, header, sizeof header);
   body.text[length] = 0;
-  files.bodyLengths[threadNo] = static_cast<uint32_t>(length);
+  *target.length = static_cast<uint32_t>(length);
   return Loaded::kDone;
 }
 
 // The script pack's entry, split and its body unscrambled.
-Loaded LoadPacked(std::string_view name, ScriptBody& body, int threadNo, std::string* problem) {
+Loaded LoadPacked(std::string_view name, ScriptBody& body, int threadNo, const LoadTarget& target,
+                  std::string* problem) {
   archive::ArchiveState& archives = archive::Archive();
   if (archive::FindPackEntry(archives.scriptPack, name) < 0) return Loaded::kAbsent;
   ScriptFileState& files = ScriptFiles();
@@ -87,12 +96,31 @@ Loaded LoadPacked(std::string_view name, ScriptBody& body, int threadNo, std::st
     return Loaded::kFailed;
   }
   auto length = static_cast<size_t>(n) - archive::kScriptHeaderSize;
-  std::memcpy(files.headers[threadNo], files.staging, archive::kScriptHeaderSize);
+  if (target.header != nullptr)
+    std::memcpy(target.header, files.staging, archive::kScriptHeaderSize);
   std::memcpy(body.text, files.staging + archive::kScriptHeaderSize, length);
-  archive::UnscrambleScriptBody(body.text, length, archives.scriptKey, ThreadRand());
+  archive::UnscrambleScriptBody(body.text, length, archives.scriptKey, target.rand);
   body.text[length] = 0;
-  files.bodyLengths[threadNo] = static_cast<uint32_t>(length);
+  *target.length = static_cast<uint32_t>(length);
   return Loaded::kDone;
+}
+
+int Load(std::string_view name, ScriptBody& body, int threadNo, const LoadTarget& target) {
+  Loaded loaded;
+  std::string problem;
+  {
+    std::lock_guard lock(Locks().scriptLoad);
+    loaded = LoadLoose(name, body, threadNo, target, &problem);
+    if (loaded == Loaded::kAbsent) loaded = LoadPacked(name, body, threadNo, target, &problem);
+  }
+  if (loaded == Loaded::kAbsent) {
+    problem = ThreadPrefix(threadNo) + "无法打开剧本文件" + platform::GbkToUtf8(name);
+  }
+  if (loaded != Loaded::kDone) {
+    if (!problem.empty()) ReportError(problem);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -113,26 +141,23 @@ int LoadScript(std::string_view name, ScriptBody& body, int threadNo) {
                 platform::GbkToUtf8(name));
     return 0;
   }
-  Loaded loaded;
-  std::string problem;
-  {
-    std::lock_guard lock(Locks().scriptLoad);
-    loaded = LoadLoose(name, body, threadNo, &problem);
-    if (loaded == Loaded::kAbsent) loaded = LoadPacked(name, body, threadNo, &problem);
-  }
-  if (loaded == Loaded::kAbsent) {
-    problem = ThreadPrefix(threadNo) + "无法打开剧本文件" + platform::GbkToUtf8(name);
-  }
-  if (loaded != Loaded::kDone) {
-    if (!problem.empty()) ReportError(problem);
+  ScriptFileState& files = ScriptFiles();
+  if (!Load(name, body, threadNo,
+            {files.headers[threadNo], &files.bodyLengths[threadNo], ThreadRand()}))
     return 0;
-  }
   if (ScriptFiles().trace.load(std::memory_order_relaxed)) {
     char line[64];
     std::snprintf(line, sizeof line, "\nThreadNo %02d\tScriptFile ++++", threadNo);
     AppendThreadLog(threadNo, line + platform::GbkToUtf8(name) + "++++\n\n");
   }
   return 1;
+}
+
+int64_t LoadScriptBody(std::string_view name, ScriptBody& body, int threadNo) {
+  uint32_t length = 0;
+  archive::MsvcRand rand;
+  if (!Load(name, body, threadNo, {nullptr, &length, rand})) return -1;
+  return length;
 }
 
 int FindLabel(std::string_view name, int32_t* pc, int threadNo) {

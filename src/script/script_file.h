@@ -40,6 +40,11 @@ archive::MsvcRand& ThreadRand();
 // when the name is in neither place or the file is malformed (then nothing changes).
 int LoadScript(std::string_view name, ScriptBody& body, int threadNo);
 
+// Loads `name` into a buffer that belongs to no thread (the history re-reads lines so): no
+// thread's label table or generator changes. Reports as LoadScript does, naming `threadNo`.
+// The body's length, or -1.
+int64_t LoadScriptBody(std::string_view name, ScriptBody& body, int threadNo);
+
 // Writes the offset of label `name` (case-sensitive) to *pc and returns 1; otherwise reports and
 // returns 0 with *pc unchanged.
 int FindLabel(std::string_view name, int32_t* pc, int threadNo);

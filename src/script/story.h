@@ -40,6 +40,10 @@ int32_t CharacterDelay(int32_t pendingVoice, std::string_view text);
 // The choice save point: the game state as if the thread stood at its current instruction.
 void TakeChoiceSavePoint(const Interp& it);
 
+// The name window's text for a speaker as written: the system name format for names that begin
+// with ':', else the format of the character entry the evaluated name matches, else entry 0's.
+std::string FormatDisplayName(std::string_view raw);
+
 // Stops the voice channel / only when it still sounds.
 void StopVoice();
 void StopVoiceIfSounding();

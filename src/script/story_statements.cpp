@@ -40,26 +40,6 @@ bool VoiceEnabled(std::string_view voice) {
   return u.voiceOn[index] == 1;
 }
 
-std::string FormatDisplayName(std::string_view raw) {
-  const NameFormat* formats = State().global.story.nameFormats;
-  int record = 0;
-  if (!raw.empty() && raw[0] == ':') {
-    record = 1;
-  } else {
-    std::string storage;
-    const std::string_view value = StringValue(raw, storage).value_or("");
-    for (int r = 2; r < kNameFormatRecords; ++r) {
-      const std::string_view name = FieldText(formats[r].name);
-      if (!name.empty() && name == value) {
-        record = r;
-        break;
-      }
-    }
-  }
-  const FormatValue speaker{true, 0, raw};
-  return FormatText(FieldText(formats[record].format), {&speaker, 1}, kDisplayNameSize - 1);
-}
-
 int32_t CountCharacters(std::string_view text) {
   int32_t n = 0;
   for (int bytes = text::CharacterBytes(text); bytes > 0; bytes = text::CharacterBytes(text)) {
@@ -98,6 +78,26 @@ void StopMouth() {
 }
 
 }  // namespace
+
+std::string FormatDisplayName(std::string_view raw) {
+  const NameFormat* formats = State().global.story.nameFormats;
+  int record = 0;
+  if (!raw.empty() && raw[0] == ':') {
+    record = 1;
+  } else {
+    std::string storage;
+    const std::string_view value = StringValue(raw, storage).value_or("");
+    for (int r = 2; r < kNameFormatRecords; ++r) {
+      const std::string_view name = FieldText(formats[r].name);
+      if (!name.empty() && name == value) {
+        record = r;
+        break;
+      }
+    }
+  }
+  const FormatValue speaker{true, 0, raw};
+  return FormatText(FieldText(formats[record].format), {&speaker, 1}, kDisplayNameSize - 1);
+}
 
 void CopyTextField(char* field, size_t size, std::string_view text) {
   const std::string cut = CutText(text, size - 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/input_state.h"
 #include "platform/clock.h"
 #include "platform/main_calls.h"
 #include "shell/shell_state.h"
@@ -41,7 +42,7 @@ int RunMessageLoop(const LoopOptions& options) {
     elapsed = platform::Elapsed(platform::TickMs(), start);
     platform::DisplayEvent scripted;
     while (options.input && LoadShared(s.quitPosted) == 0 &&
-           options.input->Next(elapsed, &scripted)) {
+           options.input->Next(elapsed, PlayerWaits(), &scripted)) {
       DispatchScripted(scripted);
     }
     if (options.quitAfterMs >= 0 && elapsed >= options.quitAfterMs) RequestClose(true);

@@ -3,6 +3,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/clock.h"
 #include "platform/main_calls.h"
+#include "save/save_files.h"
 #include "script/threads.h"
 #include "shell/input_thread.h"
 #include "shell/shell_state.h"
@@ -25,7 +26,7 @@ int RunShutdown() {
   // Nothing may draw into the planes once they are gone.
   graphics::Graphics().drawingSuspended.store(1);
   graphics::ReleasePlanes();
-  // The global save is written here once the save subsystem exists.
+  save::WriteGlobalSave();
   platform::SleepMs(1000);
   // The locks are never destroyed: threads that were not joined may still hold them.
   return 1;

@@ -20,6 +20,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/processor.h"
+#include "save/save_files.h"
+#include "save/save_state.h"
+#include "screens/screens.h"
 #include "script/engine_state.h"
 #include "script/hooks.h"
 #include "script/script_system.h"
@@ -119,6 +122,10 @@ void ConnectScriptSystem() {
   graphics::Graphics().hooks.quitRequested = quitRequested;
   // The class cursor is set as the script system starts, by the cursor kind in force.
   script::AddHook(script::Hook::kScriptStart, [] { SetClassCursor(); });
+  // The screens fill the story's hooks before thread 0 runs.
+  script::AddHook(script::Hook::kScriptStart, [] { screens::StartScreens(); });
+  Window().hooks.showQuitMenu = &screens::ShowQuitMenu;
+  Window().hooks.returnToTitle = [] { return intptr_t{screens::ConfirmReturnToTitle()}; };
 }
 
 bool StartScripts(const StartSettings& settings) {
@@ -145,7 +152,8 @@ int RunEngine(const Options& options) {
   if (!ProcessorCheckPasses()) return 0;
   // Step 2: the locks exist from here on and are never destroyed.
   Locks();
-  // Step 3: the game-state blocks are cleared by the save subsystem once it exists.
+  // Step 3.
+  save::StartSaves();
   // Step 4 (the picture-decoding lock is made with the others).
   graphics::FillLookupTables();
 
@@ -171,7 +179,11 @@ int RunEngine(const Options& options) {
   // Step 9.
   platform::MainCalls().Attach(std::this_thread::get_id(), [&shell] { shell.display->Wake(); });
   if (!CreateMainWindow()) return 0;
-  // Step 10: the save folders and the global save come with the save subsystem.
+  // Step 10: the global save brings the sound settings back before sound starts.
+  save::Hooks().shell = {&shell.frameRateMode, &Window().modes.fullScreenFlag,
+                         &Window().cursors.cursorKind, &shell.keyboardCursorMode};
+  save::PrepareSaveFolders();
+  save::OpenGlobalSave();
   // Step 11: the keyboard is the window's own key events; there is no device to create.
   // Step 12.
   if (!sound::StartSound(shell.paths.sound, settings.waveClass)) return 0;

@@ -2,6 +2,7 @@
 // loops, stops and fades sounds on the nine channels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,17 @@ enum SoundCommandCode : int {
   kFadeOut = 5,
   kFadeInOnce = 6,
   kFadeInLooped = 7,
+};
+
+// What the game's channels were last told, for saves to start them again: per channel 0 to 5 the
+// sound name (cut to 63 bytes), the command once its fade has settled (fade-out 4, fade-in once
+// 1, fade-in looped 2) and the stream value.
+inline constexpr int kRecordedChannels = 6;
+inline constexpr size_t kRecordNameSize = 64;
+struct ChannelRecords {
+  char names[kRecordedChannels][kRecordNameSize];
+  uint8_t commands[kRecordedChannels];
+  int32_t streams[kRecordedChannels];
 };
 
 struct SoundStartOptions {
@@ -55,6 +67,11 @@ int SetChannelVolume(int channel, int volume);
 int IsChannelSounding(int channel);
 // Length of the channel's loaded sound in milliseconds; 0 when sound is stopped.
 int GetChannelLength(int channel);
+
+// The channel records as they stand, and putting saved ones back (they then describe what a
+// restore is to start).
+ChannelRecords ReadChannelRecords();
+void WriteChannelRecords(const ChannelRecords& records);
 
 // Settings that live in the global save; their owner keeps these in step.
 void SetSoundEnabled(bool enabled);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -33,6 +34,33 @@ bool IsLooped(int command) {
 
 std::string CutName(std::string_view name) {
   return std::string(name.substr(0, kChannelNameMax));
+}
+
+// The command a channel record keeps: fades count as done.
+uint8_t SettledCommand(int command) {
+  switch (command) {
+    case kFadeOut:
+      return kStopChannel;
+    case kFadeInOnce:
+      return kPlayOnce;
+    case kFadeInLooped:
+      return kPlayLooped;
+    default:
+      return static_cast<uint8_t>(command);
+  }
+}
+
+void RecordCommand(std::string_view name, int command, int channel, int stream) {
+  if (channel >= kRecordedChannels || command < kPlayOnce || command > kFadeInLooped) return;
+  SoundSystem& s = Sound();
+  std::lock_guard lock(s.recordLock);
+  ChannelRecords& r = s.records;
+  r.commands[channel] = SettledCommand(command);
+  if (!IsLoad(command)) return;
+  char* field = r.names[channel];
+  std::memset(field, 0, kRecordNameSize);
+  std::memcpy(field, name.data(), std::min(name.size(), kRecordNameSize - 1));
+  r.streams[channel] = stream;
 }
 
 void ReportUnreadable(std::string_view name) {
@@ -186,9 +214,22 @@ void SoundCommand(std::string_view name, int command, int channel, int stream, i
     ReportError("音量不合法：" + std::to_string(volume));
     return;
   }
+  RecordCommand(name, command, channel, stream);
   platform::SleepMs(1);
   SoundSemaphoreHold hold;
   RunCommand(name, command, channel, stream, position, volume);
+}
+
+ChannelRecords ReadChannelRecords() {
+  SoundSystem& s = Sound();
+  std::lock_guard lock(s.recordLock);
+  return s.records;
+}
+
+void WriteChannelRecords(const ChannelRecords& records) {
+  SoundSystem& s = Sound();
+  std::lock_guard lock(s.recordLock);
+  s.records = records;
 }
 
 void StopGameChannels() {

@@ -3,12 +3,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "platform/thread.h"
+#include "sound/sound.h"
 #include "sound/sound_library.h"
 
 namespace nivar::sound {
@@ -37,6 +40,9 @@ struct SoundSystem {
   std::vector<uint8_t> oggBuffer;
   std::array<std::string, kChannelCount> channelNames;
   std::array<FadeRecord, kChannelCount> fades{};
+  // Written by every command for channels 0 to 5, whether or not sound plays; under recordLock.
+  ChannelRecords records{};
+  std::mutex recordLock;
 
   SoundLibrary library;
   // Calls made without the sound semaphore hold this shared; unloading holds it exclusively.

@@ -124,13 +124,56 @@ TEST(InputScript, HandsOutOnlyDueEvents) {
   InputScript script(std::move(events));
   DisplayEvent e;
   EXPECT_EQ(script.MsUntilNext(40), 60u);
-  EXPECT_FALSE(script.Next(99, &e));
-  EXPECT_TRUE(script.Next(150, &e));
+  EXPECT_FALSE(script.Next(99, 0, &e));
+  EXPECT_TRUE(script.Next(150, 0, &e));
   EXPECT_EQ(e.kind, Kind::kFocusLost);
-  EXPECT_FALSE(script.Next(150, &e));
-  EXPECT_TRUE(script.Next(1000, &e));
+  EXPECT_FALSE(script.Next(150, 0, &e));
+  EXPECT_TRUE(script.Next(1000, 0, &e));
   EXPECT_EQ(e.kind, Kind::kFocusGained);
   EXPECT_EQ(script.MsUntilNext(1000), 0xFFFFFFFFu);
+}
+
+// After "wait", events wait for the game's next wait for the player that begins after the
+// events before the line went out, and their times count from then.
+TEST(InputScript, WaitHoldsEventsUntilTheGameWaitsAnew) {
+  std::vector<TimedEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      ParseInputScript("100 focus out\nwait\n50 focus in\n0 move 1 2\nwait\n# late\n"
+                       "10 focus out\n",
+                       &events, &error))
+      << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].event.kind, Kind::kMouseMove) << "time order holds inside a segment";
+  InputScript script(std::move(events));
+  DisplayEvent e;
+  ASSERT_TRUE(script.Next(100, 3, &e));
+  EXPECT_EQ(e.kind, Kind::kFocusLost);
+  EXPECT_FALSE(script.Next(5000, 3, &e)) << "no wait began since the last event";
+  EXPECT_EQ(script.MsUntilNext(5000), 10u);
+  ASSERT_TRUE(script.Next(6000, 4, &e));
+  EXPECT_EQ(e.kind, Kind::kMouseMove);
+  EXPECT_EQ(script.MsUntilNext(6010), 40u);
+  EXPECT_FALSE(script.Next(6049, 9, &e)) << "times count from the wait";
+  ASSERT_TRUE(script.Next(6050, 9, &e));
+  EXPECT_EQ(e.kind, Kind::kFocusGained);
+  EXPECT_FALSE(script.Next(7000, 9, &e)) << "the waits before the last event do not count";
+  EXPECT_FALSE(script.Next(7000, 10, &e));
+  EXPECT_FALSE(script.Next(7009, 11, &e));
+  EXPECT_TRUE(script.Next(7010, 11, &e));
+
+  // The press opened the wait before its release went out: the wait still counts.
+  ASSERT_TRUE(ParseInputScript("0 key f7\nwait\n0 focus in\n", &events, &error));
+  InputScript keys(std::move(events));
+  ASSERT_TRUE(keys.Next(0, 0, &e));
+  EXPECT_EQ(e.kind, Kind::kKeyDown);
+  ASSERT_TRUE(keys.Next(50, 1, &e));
+  EXPECT_EQ(e.kind, Kind::kKeyUp);
+  ASSERT_TRUE(keys.Next(60, 1, &e));
+  EXPECT_EQ(e.kind, Kind::kFocusGained);
+
+  EXPECT_FALSE(ParseInputScript("wait 100\n", &events, &error));
+  EXPECT_EQ(error, "line 1: wait takes nothing after it");
 }
 
 TEST(KeyCodes, NamesGiveDirectInputCodes) {

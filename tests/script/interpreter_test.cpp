@@ -17,6 +17,7 @@ namespace nivar::script {
 namespace {
 
 using testing::Lines;
+using testing::SavePoints;
 using testing::ScriptEnv;
 
 class InterpreterTest : public ::testing::Test {
@@ -211,14 +212,14 @@ TEST_F(InterpreterTest, RestartPositionsAndSavePoints) {
   Interp& zero = env.RunScript(body);
   const int32_t afterRecord = static_cast<int32_t>(body.find("_r=3"));
   EXPECT_EQ(zero.rec->statementStart, afterRecord - 2);  // right after "40()"
-  EXPECT_EQ(State().savePoint.threads[0].statementStart, afterRecord - 2);
+  EXPECT_EQ(SavePoints().savePoint.threads[0].statementStart, afterRecord - 2);
   EXPECT_EQ(zero.marked, 1);
 
   testing::ResetScriptState();
   ASSERT_TRUE(CreateRegister("_r", kRegInt));
   Interp& one = env.RunScript(Lines({"_r=1", "44(0)", "_r=2"}), 1);
-  EXPECT_EQ(one.rec->statementStart, 6);                      // the position of "44(0)"
-  EXPECT_EQ(State().savePoint.threads[1].statementStart, 0);  // no save point taken
+  EXPECT_EQ(one.rec->statementStart, 6);                           // the position of "44(0)"
+  EXPECT_EQ(SavePoints().savePoint.threads[1].statementStart, 0);  // no save point taken
 }
 
 TEST_F(InterpreterTest, HistoryTableDropsTheOldestWhenFull) {

@@ -9,10 +9,21 @@
 
 namespace nivar::testing {
 
+RecordedSavePoints& SavePoints() {
+  static RecordedSavePoints* const points = new RecordedSavePoints();
+  return *points;
+}
+
 void ResetScriptState() {
   script::ScriptEngineState& s = script::State();
   std::memset(&s.game, 0, sizeof s.game);
-  std::memset(&s.savePoint, 0, sizeof s.savePoint);
+  std::memset(&SavePoints(), 0, sizeof SavePoints());
+  s.savePoints.takeSavePoint = [] { SavePoints().savePoint = script::State().game; };
+  s.savePoints.takeChoiceSave = [] {
+    SavePoints().choiceSave = script::State().game;
+    SavePoints().choiceSaveValid = 1;
+  };
+  s.savePoints.forgetChoiceSave = [] { SavePoints().choiceSaveValid = 0; };
   std::memset(&s.global, 0, sizeof s.global);
   std::memset(s.timers, 0, sizeof s.timers);
   s.quit.store(false);

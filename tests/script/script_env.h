@@ -10,6 +10,7 @@
 #include "archive/script_codec.h"
 #include "platform/message_box.h"
 #include "script/interpreter.h"
+#include "script/script_state.h"
 #include "support/temp_dir.h"
 
 namespace nivar::testing {
@@ -42,7 +43,15 @@ class ScriptEnv {
   size_t cleared_ = 0;
 };
 
-// Clears every table and flag of the script engine.
+// Save points as the script engine hands them out: copies of its share of the game state.
+struct RecordedSavePoints {
+  script::ScriptGameState savePoint;
+  script::ScriptGameState choiceSave;
+  uint8_t choiceSaveValid;
+};
+RecordedSavePoints& SavePoints();
+
+// Clears every table and flag of the script engine, and records its save points in SavePoints().
 void ResetScriptState();
 
 }  // namespace nivar::testing

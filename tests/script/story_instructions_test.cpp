@@ -299,18 +299,18 @@ TEST_F(StoryInstructionTest, SelectRunsTheMenuAndTakesTheChoiceSavePoint) {
   const Case cases[] = {{2, 1, true}, {2, 0, false}, {254, 1, false}, {255, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.answer) + " snapshot " + std::to_string(c.snapshot));
-    State().choiceSaveValid = 0;
+    SavePoints().choiceSaveValid = 0;
     answer = c.answer;
     Run({"161(\"Which?\")", "72(_r," + std::to_string(c.snapshot) + ",1,0,-1)"});
     EXPECT_EQ(script::IntRead("_r"), c.answer);
-    EXPECT_EQ(State().choiceSaveValid, c.saved ? 1 : 0);
+    EXPECT_EQ(SavePoints().choiceSaveValid, c.saved ? 1 : 0);
     EXPECT_EQ(TakeClick(nullptr, -1), 0);
     if (c.saved) {
       // A restore runs the Select again; the live position stays.
-      EXPECT_EQ(State().choiceSave.threads[0].statementStart,
+      EXPECT_EQ(SavePoints().choiceSave.threads[0].statementStart,
                 static_cast<int32_t>(std::string("161(\"Which?\")\r\n").size()));
       EXPECT_EQ(State().game.threads[0].statementStart, 0);
-      EXPECT_EQ(FieldText(State().choiceSave.story.messageText), "Which?");
+      EXPECT_EQ(FieldText(SavePoints().choiceSave.story.messageText), "Which?");
     }
   }
   ASSERT_EQ(calls.size(), 4u);
@@ -325,18 +325,18 @@ TEST_F(StoryInstructionTest, SelectWithoutAMenuReportsAndAbandons) {
   Run({"72(_r,1,0,0,-1)", "72(_r,1,0,0,-1)"});
   EXPECT_EQ(Reports(), (std::vector<std::string>{"选择菜单尚未就绪", "选择菜单尚未就绪"}));
   EXPECT_EQ(script::IntRead("_r"), 255);
-  EXPECT_EQ(State().choiceSaveValid, 0);
+  EXPECT_EQ(SavePoints().choiceSaveValid, 0);
 }
 
 TEST_F(StoryInstructionTest, ChoiceSavePointIsTakenForgottenOrLeft) {
   Run({"_r=1", "75(1)"});
-  EXPECT_EQ(State().choiceSaveValid, 1);
-  EXPECT_EQ(State().choiceSave.threads[0].statementStart,
+  EXPECT_EQ(SavePoints().choiceSaveValid, 1);
+  EXPECT_EQ(SavePoints().choiceSave.threads[0].statementStart,
             static_cast<int32_t>(std::string("_r=1\r\n").size()));
   Run({"75(2)"});
-  EXPECT_EQ(State().choiceSaveValid, 1);
+  EXPECT_EQ(SavePoints().choiceSaveValid, 1);
   Run({"75(0)"});
-  EXPECT_EQ(State().choiceSaveValid, 0);
+  EXPECT_EQ(SavePoints().choiceSaveValid, 0);
 }
 
 TEST_F(StoryInstructionTest, SystemMenuPollActsOnTheModeCodes) {

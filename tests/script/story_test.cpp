@@ -94,7 +94,7 @@ TEST_F(StoryTest, NameThenTextPlaysTheVoiceShowsTheLineAndRecordsIt) {
   EXPECT_EQ(FieldText(Story().historyText), "Hello");
   EXPECT_TRUE(TextDrawn());
   // The name statement is where a restore resumes and what the history re-reads.
-  EXPECT_EQ(State().savePoint.threads[0].statementStart, 0);
+  EXPECT_EQ(SavePoints().savePoint.threads[0].statementStart, 0);
   ASSERT_EQ(History().count, 1);
   EXPECT_EQ(History().entries[0].position, 0);
   EXPECT_STREQ(History().entries[0].fileName, "sc_01.dat");
@@ -126,7 +126,7 @@ TEST_F(StoryTest, TextWithoutNameShowsNoNameAndIsItsOwnRestartPosition) {
   EXPECT_EQ(Story().nameWindowOn, 0);
   EXPECT_EQ(text::Text().message.nameShown[1], 0);
   EXPECT_EQ(FieldText(Story().displayName), "");
-  EXPECT_EQ(State().savePoint.threads[0].statementStart, text);
+  EXPECT_EQ(SavePoints().savePoint.threads[0].statementStart, text);
   ASSERT_EQ(History().count, 1);
   EXPECT_EQ(History().entries[0].position, text);
   EXPECT_EQ(VoiceEvents(), std::vector<std::string>{});
@@ -136,7 +136,7 @@ TEST_F(StoryTest, AMarkedLineIsShownWithoutWaitingAndRestartsAtTheMark) {
   const Script lines = {"$a", "\\", "&4\"Marked\""};
   Run(lines);
   EXPECT_TRUE(TextDrawn());
-  EXPECT_EQ(State().savePoint.threads[0].statementStart, Position(lines, "\\"));
+  EXPECT_EQ(SavePoints().savePoint.threads[0].statementStart, Position(lines, "\\"));
   ASSERT_EQ(History().count, 1);
   EXPECT_EQ(History().entries[0].position, Position(lines, "\\"));
   EXPECT_EQ(State().global.story.readFlags[4], 1);
@@ -648,7 +648,7 @@ TEST_F(StoryTest, WaitClickRecordsItsPositionAndEndsTheThreadOnQuit) {
   ASSERT_TRUE(script::CreateRegister("_a", script::kRegInt));
   ASSERT_TRUE(script::CreateRegister("_b", script::kRegInt));
   Run(lines);
-  EXPECT_EQ(State().savePoint.threads[0].statementStart, Position(lines, "30("));
+  EXPECT_EQ(SavePoints().savePoint.threads[0].statementStart, Position(lines, "30("));
   EXPECT_EQ(script::IntRead("_b"), 1);
   script::InsertRegister("_b", 0);
   timeline_.WhenWaiting([] { State().quit.store(true); });

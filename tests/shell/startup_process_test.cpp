@@ -21,19 +21,21 @@ using testing::WriteFile;
 
 class EngineProcess : public ::testing::Test {
  protected:
-  // Each test has its own instance guard and install record.
+  // Each test has its own instance guard, install record and save folder.
   ProcessResult Run(std::vector<std::string> args, const std::string& dir = "") {
     args.insert(args.begin(), dir.empty() ? game_.path() : dir);
     args.push_back("--headless");
     ProcessOptions options;
-    options.env = {{"XDG_RUNTIME_DIR", runtime_.path()}, {"XDG_CONFIG_HOME", config_.path()}};
+    options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
+                   {"XDG_CONFIG_HOME", config_.path()},
+                   {"XDG_DOCUMENTS_DIR", documents_.path()}};
     return testing::RunProcess(testing::BuiltProgram("nivar"), args, options);
   }
   std::string ErrorLog(const std::string& dir = "") {
     return ReadFile((dir.empty() ? game_.path() : dir) + "/ErrorLog.txt");
   }
 
-  TempDir game_, runtime_, config_;
+  TempDir game_, runtime_, config_, documents_;
 };
 
 TEST_F(EngineProcess, NormalQuitEndsWithExitCodeOne) {
@@ -42,6 +44,16 @@ TEST_F(EngineProcess, NormalQuitEndsWithExitCodeOne) {
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt")) << ErrorLog();
   EXPECT_TRUE(FileExists(game_ / "frames/frame000000.png"));
+}
+
+TEST_F(EngineProcess, AFreshInstallWritesTheGlobalSaveUnderTheDocumentsFolder) {
+  testing::WriteGame(game_.path(), {"[SystemState]\r\nErrorLog=1\r\nBrandName=Maker\r\n"
+                                    "TitleName=Game\r\n"});
+  ProcessResult r = Run({"--quit-after", "300"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(FileExists(game_ / "ErrorLog.txt")) << ErrorLog();
+  EXPECT_TRUE(FileExists(documents_ / "Maker/Game/Save/GlobalSave.sav"));
+  EXPECT_TRUE(FileExists(documents_ / "Maker/Game/CoverData"));
 }
 
 TEST_F(EngineProcess, ClosingTheWindowAsksAndThenShutsDown) {
@@ -59,7 +71,9 @@ TEST_F(EngineProcess, CommandLinePathsAreTakenFromTheStartFolder) {
   WriteFile(start / "input.txt", "300 close\n");
   ProcessOptions options;
   options.workDir = start.path();
-  options.env = {{"XDG_RUNTIME_DIR", runtime_.path()}, {"XDG_CONFIG_HOME", config_.path()}};
+  options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
+                 {"XDG_CONFIG_HOME", config_.path()},
+                 {"XDG_DOCUMENTS_DIR", documents_.path()}};
   ProcessResult r = testing::RunProcess(
       testing::BuiltProgram("nivar"),
       {game_.path(), "--headless", "--input", "input.txt", "--dump-frames", "frames"}, options);

@@ -287,6 +287,35 @@ TEST_F(SoundCommandTest, DisabledSoundOnlyStopsTheChannel) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Saves start channels 0 to 5 again from what they were last told, played or not: the name
+// and stream of the last sound loaded and the command with its fade taken as done.
+TEST_F(SoundCommandTest, ChannelsZeroToFiveRecordTheirLastCommand) {
+  StartWith({{"bgm.wav", MarkedWave(1)}, {"se.wav", MarkedWave(2)}});
+  sound::WriteChannelRecords({});
+  SoundCommand("bgm", sound::kFadeInLooped, 0, 0, 0, 90);
+  SoundCommand("se", sound::kPlayLooped, 1, 0, 0, 90);
+  SoundCommand("", sound::kFadeOut, 1, 0, 0, 90);
+  SoundCommand("se", sound::kFadeInOnce, 5, 0, 0, 90);
+  SoundCommand("bgm", sound::kPlayLooped, 6, 0, 0, 90);
+  sound::SetSoundEnabled(false);
+  SoundCommand("se", sound::kPlayLooped, 3, 0, 0, 90);
+  const sound::ChannelRecords r = sound::ReadChannelRecords();
+  struct Expected {
+    const char* name;
+    uint8_t command;
+  };
+  const Expected expected[] = {{"bgm", sound::kPlayLooped},
+                               {"se", sound::kStopChannel},
+                               {"", 0},
+                               {"se", sound::kPlayLooped},
+                               {"", 0},
+                               {"se", sound::kPlayOnce}};
+  for (int ch = 0; ch < sound::kRecordedChannels; ++ch) {
+    EXPECT_STREQ(r.names[ch], expected[ch].name) << ch;
+    EXPECT_EQ(r.commands[ch], expected[ch].command) << ch;
+  }
+}
+
 struct BadArgumentCase {
   int channel;
   int volume;

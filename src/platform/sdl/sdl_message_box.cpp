@@ -49,6 +49,22 @@ class SdlMessageBoxes final : public MessageBoxBackend {
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return escapeAnswer;
     return static_cast<BoxAnswer>(pressed);
   }
+
+  int Choose(const ChoiceRequest& request) override {
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < request.labels.size(); ++i)
+      buttons.push_back({0, static_cast<int>(i), request.labels[i].c_str()});
+    SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION,
+                            nullptr,
+                            request.caption.c_str(),
+                            request.text.c_str(),
+                            static_cast<int>(buttons.size()),
+                            buttons.data(),
+                            nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+    return pressed;
+  }
 };
 
 }  // namespace

@@ -83,7 +83,7 @@ Step ChoiceSavePoint(Interp& it, const Args& a) {
     TakeChoiceSavePoint(it);
   } else if (a.Int(0) == 0) {
     platform::LockGuard guard(Locks().interpreter);
-    State().choiceSaveValid = 0;
+    if (State().savePoints.forgetChoiceSave != nullptr) State().savePoints.forgetChoiceSave();
   }
   return Step::kNext;
 }
@@ -106,8 +106,7 @@ void TakeChoiceSavePoint(const Interp& it) {
   // A restore resumes at the choosing instruction, so the menu is offered again.
   const int32_t kept = rec.statementStart;
   rec.statementStart = it.statementPos;
-  s.choiceSave = s.game;
-  s.choiceSaveValid = 1;
+  if (s.savePoints.takeChoiceSave != nullptr) s.savePoints.takeChoiceSave();
   rec.statementStart = kept;
 }
 
