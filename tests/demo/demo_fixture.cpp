@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "graphics/plane.h"
+#include "text/font.h"
+#include "text/glyph.h"
+
 namespace nivar::testing {
 
 namespace fs = std::filesystem;
@@ -38,6 +42,34 @@ size_t FindLine(const std::vector<std::string>& lines, const std::string& marker
   return std::string::npos;
 }
 
+std::vector<std::pair<int, int>> SolidPixels(std::string_view gbkCharacter, int x, int y) {
+  text::FontParams params;
+  params.letterSpacing = 1;
+  params.lineGap = 1;
+  text::FontRecord font = text::CreateFontRecord(params);
+  graphics::Plane plane;
+  EXPECT_TRUE(graphics::CreatePlane(plane, 640, 480));
+  text::DrawGlyph(font, plane, gbkCharacter, x, y, 0xFFFFFF, 0x101020, 255);
+  std::vector<std::pair<int, int>> solid;
+  for (int py = 0; py < 480; ++py) {
+    for (int px = 0; px < 640; ++px) {
+      const uint8_t* c = plane.colorBits + graphics::ColorOffset(plane, px, py);
+      if (plane.maskBits[graphics::MaskOffset(plane, px, py)] == 255 && c[0] == 0xff &&
+          c[1] == 0xff && c[2] == 0xff)
+        solid.emplace_back(px, py);
+    }
+  }
+  graphics::FreePlane(plane);
+  text::FreeFontRecord(font);
+  return solid;
+}
+
+bool ShowsGlyph(const RgbFrame& f, const std::vector<std::pair<int, int>>& solid, Rgb colour) {
+  for (const auto& [x, y] : solid)
+    if (f.At(x, y) != colour) return false;
+  return true;
+}
+
 ProcessResult DemoPlay::Play(int quitAfterMs, const std::string& folder,
                              const std::string& inputFile) {
   if (!folder.empty()) game_ = GameFolder{temp_ / folder};
@@ -48,6 +80,7 @@ ProcessResult DemoPlay::Play(int quitAfterMs, const std::string& folder,
   ini = InsertKey(ini, "SystemState", "ErrorLog=1");
   WriteFile(game_ / "NIVAR.INI", ini);
   ProcessOptions options;
+  options.timeoutSeconds = quitAfterMs / 1000 + 60;
   options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
                  {"XDG_CONFIG_HOME", home_ / "config"},
                  {"XDG_DOCUMENTS_DIR", home_ / "documents"}};

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "png_frame.h"
@@ -23,6 +24,22 @@ std::vector<std::string> Lines(const std::string& text);
 // The first line at or after `from` that holds `marker` (time stamps and tabs in front vary);
 // npos when none does.
 size_t FindLine(const std::vector<std::string>& lines, const std::string& marker, size_t from);
+
+// Where the layout puts a line's characters: the text rectangle starts at (44, 366); a two-byte
+// character of the 18-point font advances its 24-pixel cell and one pixel of letter spacing.
+inline constexpr int kTextLeft = 44, kTextTop = 366, kAdvance = 25;
+
+// The pixels a glyph of the message font makes fully opaque, drawn by the font code itself at
+// (x, y) of a screen-sized plane; a frame shows the glyph when they all have the text colour.
+std::vector<std::pair<int, int>> SolidPixels(std::string_view gbkCharacter, int x, int y);
+bool ShowsGlyph(const RgbFrame& f, const std::vector<std::pair<int, int>>& solid,
+                Rgb colour = {0xff, 0xff, 0xff});
+
+bool AnyFrame(const std::vector<RgbFrame>& frames, const auto& shows) {
+  for (const RgbFrame& f : frames)
+    if (shows(f)) return true;
+  return false;
+}
 
 class DemoPlay : public ::testing::Test {
  protected:

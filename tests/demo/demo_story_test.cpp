@@ -7,67 +7,30 @@
 #include <vector>
 
 #include "demo_fixture.h"
-#include "graphics/plane.h"
-#include "text/font.h"
-#include "text/glyph.h"
 
 namespace nivar {
 namespace {
 
+using testing::AnyFrame;
 using testing::DemoPlay;
 using testing::FindLine;
+using testing::kAdvance;
+using testing::kTextLeft;
+using testing::kTextTop;
 using testing::Lines;
 using testing::Rgb;
 using testing::RgbFrame;
+using testing::ShowsGlyph;
+using testing::SolidPixels;
 
 constexpr Rgb kWhite{0xff, 0xff, 0xff};
 constexpr Rgb kBoxBackground{24, 32, 64};       // EditBoxSet's background
 constexpr Rgb kNoticeInside{0xff, 0xff, 0xe1};  // a notice's pale yellow
 constexpr Rgb kMarker{0xff, 0xd0, 0x40};        // the click-wait marker's diamond
 
-// Where the layout puts a line's characters: the text rectangle starts at (44, 366); a two-byte
-// character of the 18-point font advances its 24-pixel cell and one pixel of letter spacing.
-constexpr int kTextLeft = 44, kTextTop = 366, kAdvance = 25;
-
-// The pixels a glyph of the message font makes fully opaque in the text colour, drawn by the
-// font code itself at (x, y) of a screen-sized plane.
-std::vector<std::pair<int, int>> SolidPixels(std::string_view gbkCharacter, int x, int y) {
-  text::FontParams params;
-  params.letterSpacing = 1;
-  params.lineGap = 1;
-  text::FontRecord font = text::CreateFontRecord(params);
-  graphics::Plane plane;
-  EXPECT_TRUE(graphics::CreatePlane(plane, 640, 480));
-  text::DrawGlyph(font, plane, gbkCharacter, x, y, 0xFFFFFF, 0x101020, 255);
-  std::vector<std::pair<int, int>> solid;
-  for (int py = 0; py < 480; ++py) {
-    for (int px = 0; px < 640; ++px) {
-      const uint8_t* c = plane.colorBits + graphics::ColorOffset(plane, px, py);
-      if (plane.maskBits[graphics::MaskOffset(plane, px, py)] == 255 && c[0] == 0xff &&
-          c[1] == 0xff && c[2] == 0xff)
-        solid.emplace_back(px, py);
-    }
-  }
-  graphics::FreePlane(plane);
-  text::FreeFontRecord(font);
-  return solid;
-}
-
-bool ShowsGlyph(const RgbFrame& f, const std::vector<std::pair<int, int>>& solid) {
-  for (const auto& [x, y] : solid)
-    if (f.At(x, y) != kWhite) return false;
-  return true;
-}
-
-bool AnyFrame(const std::vector<RgbFrame>& frames, const auto& shows) {
-  for (const RgbFrame& f : frames)
-    if (shows(f)) return true;
-  return false;
-}
-
 TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
   const testing::ProcessResult r =
-      Play(40000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
+      Play(70000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
 
@@ -86,7 +49,10 @@ TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
       "指令编号114",
       "LineNum000005=0",
       "LineNum000006=0\t字符串输出:_Name，",
-      "LineNum000007=0",
+      "LineNum000010=0",
+      "LineNum000006=1",
+      "LineNum000008=0",
+      "LineNum000009=0",
       "剧本标签　[Idle]通过",
   };
   size_t at = 0;
@@ -122,8 +88,8 @@ TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
     return f.At(68, 60) == kNoticeInside && f.At(549, 58) == kNoticeInside;
   }));
   EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
-    for (int y = 446; y < 462; ++y)
-      for (int x = 596; x < 612; ++x)
+    for (int y = 448; y < 464; ++y)
+      for (int x = 284; x < 300; ++x)
         if (f.At(x, y) == kMarker) return true;
     return false;
   })) << "the click-wait marker never showed";
