@@ -167,6 +167,10 @@ int WriteSlotSave(int n) {
     const SaveTime now = CurrentTime();
     Saves().time = now;
     SavePointBuffer().time = now;
+    // The save point is taken as a line starts, before its text is set: the caption is to be
+    // the line on screen, which the restored game shows again anyway.
+    auto& caption = SavePointBuffer().script.story.messageText;
+    std::memcpy(caption, script::State().game.story.messageText, sizeof caption);
     *blocks.a = SavePointBuffer();
     *blocks.b = ChoiceSaveBuffer();
   }

@@ -304,9 +304,11 @@ TEST_F(SaveFilesTest, GlobalSaveRoundTrip) {
 
 TEST_F(SaveFilesTest, SlotSaveRoundTripAndSummary) {
   OpenGlobalSave();
-  PlayAGame(1234, "a line");
+  PlayAGame(1234, "an earlier line");
   script::State().game.threads[0].statementStart = 77;
   TakeSavePoint();
+  // The next line came up after its save point: the caption is the line on screen.
+  std::strcpy(script::State().game.story.messageText, "a line");
   CaptureGameState(&ChoiceSaveBuffer());
   ChoiceSaveBuffer().script.threads[0].statementStart = 55;
   ASSERT_EQ(WriteSlotSave(3), 1);
