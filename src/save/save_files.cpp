@@ -91,6 +91,21 @@ void ReportDamaged(const std::string& path, const std::string& problem) {
   ReportError("存档文件已损坏: " + path + "\n" + problem);
 }
 
+// Slot n's blocks, with a damaged file reported; false when nothing whole was read.
+bool ReadSlotReporting(int n, SlotBlocks* blocks) {
+  std::string problem;
+  switch (ReadSlotBlocks(n, blocks, &problem)) {
+    case ReadOutcome::kMissing:
+      return false;
+    case ReadOutcome::kDamaged:
+      ReportDamaged(SlotSavePath(n), problem);
+      return false;
+    case ReadOutcome::kRead:
+      break;
+  }
+  return true;
+}
+
 // Writes `blocks` as the file at `path`; the error, or empty.
 std::string WriteBlocks(const std::string& path, std::span<const std::span<const uint8_t>> blocks) {
   const std::vector<uint8_t> file = EncodeSaveFile(blocks, SeedByte(), archive::Archive().indexKey);
@@ -188,16 +203,7 @@ int ReadSlotSave(int n, GameStateBlock* blockA, GameStateBlock* blockB) {
   if (!ValidSlot(n)) return 0;
   std::lock_guard lock(Saves().files);
   SlotBlocks blocks;
-  std::string problem;
-  switch (ReadSlotBlocks(n, &blocks, &problem)) {
-    case ReadOutcome::kMissing:
-      return 0;
-    case ReadOutcome::kDamaged:
-      ReportDamaged(SlotSavePath(n), problem);
-      return 0;
-    case ReadOutcome::kRead:
-      break;
-  }
+  if (!ReadSlotReporting(n, &blocks)) return 0;
   *blockA = *blocks.a;
   *blockB = *blocks.b;
   return 1;
@@ -222,18 +228,9 @@ bool ReadSlotSummary(int n, SlotSummary* out) {
 int LoadSlotSave(int n) {
   if (!ValidSlot(n)) return 0;
   SlotBlocks blocks;
-  std::string problem;
   {
     std::lock_guard lock(Saves().files);
-    switch (ReadSlotBlocks(n, &blocks, &problem)) {
-      case ReadOutcome::kMissing:
-        return 0;
-      case ReadOutcome::kDamaged:
-        ReportDamaged(SlotSavePath(n), problem);
-        return 0;
-      case ReadOutcome::kRead:
-        break;
-    }
+    if (!ReadSlotReporting(n, &blocks)) return 0;
   }
   {
     platform::LockGuard guard(Locks().interpreter);

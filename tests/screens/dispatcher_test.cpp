@@ -192,7 +192,8 @@ TEST_F(DispatcherTest, QuickLoadTwiceRestoresTheSameQuickSave) {
     EXPECT_EQ(RunSystemScreen(9, 1, 0, 0), 128);
     EXPECT_EQ(Counter(), 5);
   }
-  EXPECT_EQ(Reports(), std::vector<std::string>{});
+  // Reports reach the player as message boxes here.
+  EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(DispatcherTest, PreviousChoiceRestoresTheChoiceSnapshotOnce) {
