@@ -13,4 +13,4 @@ fi
 mkdir -p build/release/demo-frames
 echo "No display: playing headless with the story's scripted input, frames go to build/release/demo-frames"
 exec build/release/bin/nivar "$game" --headless --dump-frames build/release/demo-frames \
-  --input "$game/story_input.txt" --quit-after "${NIVAR_QUIT_AFTER:-70000}" "$@"
+  --input "$game/story_input.txt" --quit-after "${NIVAR_QUIT_AFTER:-120000}" "$@"

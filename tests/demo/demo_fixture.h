@@ -43,7 +43,7 @@ bool AnyFrame(const std::vector<RgbFrame>& frames, const auto& shows) {
 
 class DemoPlay : public ::testing::Test {
  protected:
-  // Plays a copy of the demo for `quitAfterMs`. `folder` names the game folder below the
+  // Plays a copy of the demo until its input closes the window, or for `quitAfterMs`. `folder` names the game folder below the
   // temporary one (empty: the temporary one itself); `inputFile`, when given, is scripted input.
   ProcessResult Play(int quitAfterMs, const std::string& folder = "",
                      const std::string& inputFile = "");

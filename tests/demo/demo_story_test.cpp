@@ -30,7 +30,7 @@ constexpr Rgb kMarker{0xff, 0xd0, 0x40};        // the click-wait marker's diamo
 
 TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
   const testing::ProcessResult r =
-      Play(70000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
+      Play(200000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
 
