@@ -324,6 +324,9 @@ int32_t SystemMenuPoll(graphics::Plane& overlay, int32_t allowShortcuts, int32_t
     result = RunBarCommand(code);
   }
   ClearShortcutFlags();
+  // Keys pressed while a command ran are gone: the wait that polled starts over from here, unless
+  // the game state was replaced and the wait is abandoned.
+  if (code != 0 && result != -1 && result != kStateReplaced) NoteWaitingForPlayer();
   return result;
 }
 
