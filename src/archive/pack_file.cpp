@@ -122,7 +122,8 @@ bool PackWriter::AddFile(std::string_view name, const std::string& path, uint32_
   auto size = static_cast<uint64_t>(in.tellg());
   in.seekg(0);
   if (!AddRecordFor(name, size, flags, error)) return false;
-  std::vector<char> chunk(1 << 20);
+  // Small entries are the common case; a full-size buffer for each would cost more than the copy.
+  std::vector<char> chunk(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{1} << 20)));
   uint64_t left = size;
   while (left > 0 && in && data_) {
     auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, chunk.size()));
