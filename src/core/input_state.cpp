@@ -135,6 +135,13 @@ int32_t TakeClick(GamePoint* pos, int32_t layer) {
   return 1;
 }
 
+int32_t PeekClick(GamePoint* pos) {
+  InputState& s = In();
+  if (LoadShared(s.pressFlags[kAnywhere]) != 1) return 0;
+  StorePoint(pos, s.press);
+  return 1;
+}
+
 int32_t TakeSecondClick(GamePoint* pos, int32_t alsoFirst, int32_t layer) {
   int32_t* second = Entry(In().secondFlags, layer);
   if (!second) return 0;

@@ -83,6 +83,8 @@ void ClearSkipAndAuto();
 // Query operations, any thread. A layer of -1 means the anywhere entry; other layers outside
 // 0..255 and key codes outside 0..255 find nothing.
 int32_t TakeClick(GamePoint* pos, int32_t layer);
+// The pending click of the anywhere entry and where it happened, left pending.
+int32_t PeekClick(GamePoint* pos);
 int32_t TakeSecondClick(GamePoint* pos, int32_t alsoFirst, int32_t layer);
 int32_t IsButtonHeld(GamePoint* pos, int32_t layer);
 int32_t ClickInRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -302,17 +302,13 @@ class Menu {
     GamePoint cursor;
     GetCursorInGame(&cursor);
     const int32_t pointed = RecordAt(cursor);
-    int32_t chosen = kNone;
+    int32_t chosen = ClickedRecord();
     if (pointed != kNone) {
       Highlight(pointed);
       selection_ = pointed;
-      const script::ChoiceRecord& r = Record(pointed);
-      if (Inside(cursor, r.overX, r.overY, r.overWidth, r.overHeight) &&
-          TakeClick(nullptr, -1) != 0)
-        chosen = pointed;
     } else if (keys && selection_ != kNone) {
       Highlight(selection_);
-      if (TakeKey(platform::keys::kReturn) != 0) chosen = selection_;
+      if (chosen == kNone && TakeKey(platform::keys::kReturn) != 0) chosen = selection_;
     }
     if (workChanged_) ShowInOverlay(*work_);
     if (chosen != kNone) {
@@ -325,6 +321,19 @@ class Menu {
       if (bar != kNone) return bar;
     }
     return RightClick();
+  }
+
+  // The record whose active part a pending click hit, where the click happened: the pointer may
+  // have moved on since. A click elsewhere stays pending for the window and the bar.
+  static int32_t ClickedRecord() {
+    GamePoint at;
+    if (PeekClick(&at) == 0) return kNone;
+    const int32_t hit = RecordAt(at);
+    if (hit == kNone) return kNone;
+    const script::ChoiceRecord& r = Record(hit);
+    if (!Inside(at, r.overX, r.overY, r.overWidth, r.overHeight)) return kNone;
+    TakeClick(nullptr, -1);
+    return hit;
   }
 
   static int32_t RecordAt(GamePoint cursor) {

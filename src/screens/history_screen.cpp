@@ -139,6 +139,8 @@ class HistoryView {
  private:
   enum class TrackMode { kNone, kPaging, kDragging };
 
+  int32_t ActiveCode(int32_t code) const;
+
   graphics::Plane& Back() { return graphics::PlaneByNumber(0); }
   int32_t ClampTop(int32_t top) const { return std::max(0, std::min(top, count_ - kRows)); }
   int32_t ThumbHeight() const { return layout_.thumbTip.Height(); }
@@ -298,6 +300,13 @@ int32_t HistoryView::KeyStep(uint32_t now) {
   return move;
 }
 
+// A voice button of a row without a voice, and the fourth row's, are no buttons.
+int32_t HistoryView::ActiveCode(int32_t code) const {
+  const int row = VoiceRow(code);
+  const bool silent = code == kVoiceRow4 || (row >= 0 && !voiced_[row]);
+  return silent ? 0 : code;
+}
+
 int32_t HistoryView::Run() {
   const graphics::PlaneConfig& config = graphics::Graphics().config;
   BuildPages();
@@ -312,12 +321,9 @@ int32_t HistoryView::Run() {
   for (;;) {
     CopyPlane(Back(), *normal_);
     DrawThumb();
-    const int32_t code = HitTestMask(*mask_, 0, 0, maskWidth, maskHeight, maskHeight);
     if (script::SleepChecked(1) == 0) return 0;
 
-    const int row = VoiceRow(code);
-    const bool silent = code == kVoiceRow4 || (row >= 0 && !voiced_[row]);
-    const int32_t active = silent ? 0 : code;
+    const int32_t active = ActiveCode(HitTestMask(*mask_, 0, 0, maskWidth, maskHeight, maskHeight));
     if (active != hovered && active != 0) PlayHoverSound();
     hovered = active;
     if (active != 0)
@@ -333,13 +339,17 @@ int32_t HistoryView::Run() {
       buttonRepeat_.Release();
     }
 
-    if (TakeClick(nullptr, -1) != 0) {
-      if (row >= 0 && voiced_[row]) {
+    GamePoint clickedAt;
+    if (TakeClick(&clickedAt, -1) != 0) {
+      const int32_t clicked =
+          ActiveCode(HitTestMaskAt(*mask_, 0, 0, maskWidth, maskHeight, maskHeight, clickedAt));
+      const int row = VoiceRow(clicked);
+      if (row >= 0) {
         script::StopVoice();
         script::PlayVoice(voices_[row]);
-      } else if (active == kTrack) {
+      } else if (clicked == kTrack) {
         StartTrack(pointer);
-      } else if (active == kClose) {
+      } else if (clicked == kClose) {
         PlayClickSound();
         script::StopVoice();
         return 1;

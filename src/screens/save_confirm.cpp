@@ -87,9 +87,13 @@ int32_t AskLoop(const graphics::Plane& normal, const graphics::Plane& over,
     if (code != 0 && code != hovered) PlayDialogSound("SYS_OV");
     hovered = code;
     if (code != 0) graphics::DrawMaskedRegion(back, 0, 0, w, h, over, mask, code);
-    if (TakeClick(nullptr, -1) != 0 && code != 0) {
-      PlayDialogSound("SYS_OK");
-      return code == kYes ? 1 : 0;
+    GamePoint at;
+    if (TakeClick(&at, -1) != 0) {
+      const int32_t clicked = HitTestMaskAt(mask, 0, 0, w, h, h, at);
+      if (clicked == kYes || clicked == kNo) {
+        PlayDialogSound("SYS_OK");
+        return clicked == kYes ? 1 : 0;
+      }
     }
     if (TakeRightClick(nullptr) != 0) return 0;
     if (ScreenWait()) return 0;

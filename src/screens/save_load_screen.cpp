@@ -236,21 +236,29 @@ int32_t SlotScreen::Run() {
   int32_t hovered = 0;
   for (;;) {
     CopyPlane(Back(), *normal_);
+    // The tab of the page shown is no button.
+    const int32_t shownTab = kFirstTab + kButtonStep * page_;
     const int32_t code = HitTestMask(*mask_, 0, 0, maskWidth, maskHeight, maskHeight);
-    if (code == kFirstTab + kButtonStep * page_) {
-      // The tab of the page shown is no button.
+    const bool onShownTab = code == shownTab;
+    if (onShownTab) {
       hovered = 0;
-      TakeClick(nullptr, -1);
+    } else {
+      if (code != 0 && code != hovered) PlayHoverSound();
+      hovered = code;
+      if (code != 0)
+        graphics::DrawMaskedRegion(Back(), 0, 0, maskWidth, maskHeight, *over_, *mask_, code);
+    }
+    GamePoint at;
+    if (TakeClick(&at, -1) != 0) {
+      const int32_t clicked = HitTestMaskAt(*mask_, 0, 0, maskWidth, maskHeight, maskHeight, at);
+      if (clicked != shownTab) {
+        PlayClickSound();
+        if (const std::optional<int32_t> next = Act(clicked)) return *next;
+      }
+    }
+    if (onShownTab) {
       if (ScreenWait()) return kQuit;
       continue;
-    }
-    if (code != 0 && code != hovered) PlayHoverSound();
-    hovered = code;
-    if (code != 0)
-      graphics::DrawMaskedRegion(Back(), 0, 0, maskWidth, maskHeight, *over_, *mask_, code);
-    if (TakeClick(nullptr, -1) != 0) {
-      PlayClickSound();
-      if (const std::optional<int32_t> next = Act(code)) return *next;
     }
     if (script::SleepChecked(kWaitMs) == 0) return kQuit;
     if (TakeRightClick(nullptr) != 0) return kResume;

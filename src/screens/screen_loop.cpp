@@ -146,9 +146,14 @@ void PausedThreads::Resume() {
 
 int32_t HitTestMask(const graphics::Plane& mask, int32_t left, int32_t top, int32_t width,
                     int32_t height, int32_t maskHeight) {
-  if (mask.maskBits == nullptr || width <= 0 || height <= 0) return 0;
   GamePoint cursor;
   GetCursorInGame(&cursor);
+  return HitTestMaskAt(mask, left, top, width, height, maskHeight, cursor);
+}
+
+int32_t HitTestMaskAt(const graphics::Plane& mask, int32_t left, int32_t top, int32_t width,
+                      int32_t height, int32_t maskHeight, GamePoint cursor) {
+  if (mask.maskBits == nullptr || width <= 0 || height <= 0) return 0;
   if (cursor.x < left || cursor.y < top || int64_t{cursor.x} >= int64_t{left} + width ||
       int64_t{cursor.y} >= int64_t{top} + height)
     return 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/input_state.h"
 #include "graphics/plane.h"
 
 namespace nivar::screens {
@@ -70,6 +71,10 @@ void ComposeSceneWithoutUi(graphics::Plane& plane);
 // outside. A mask taller than `height` shows its last `height` rows.
 int32_t HitTestMask(const graphics::Plane& mask, int32_t left, int32_t top, int32_t width,
                     int32_t height, int32_t maskHeight);
+// The same at a given point: a click is judged where it happened, since the pointer may have
+// moved on before the screen's loop takes it.
+int32_t HitTestMaskAt(const graphics::Plane& mask, int32_t left, int32_t top, int32_t width,
+                      int32_t height, int32_t maskHeight, GamePoint at);
 int32_t ConfirmBox(std::string_view gbkText);  // 1 OK, 0 otherwise
 int32_t ReturnToTitle();                       // 1 restarted, 0 cancelled
 // Ends a scene replay: 2 continues at "PLEND" of "sc_00a.dat", anything else at "SceneStart" of

@@ -60,9 +60,15 @@ bool ScreenReplacedState(int32_t code, int32_t loadMode) {
 
 // The bar's pictures are addressed at their screen positions, so the whole window is the
 // rectangle the highlights are drawn and hit-tested over.
+int32_t BarCodeAt(const graphics::Plane& mask, GamePoint at) {
+  return HitTestMaskAt(mask, 0, 0, graphics::PlaneWidth(mask), graphics::PlaneHeight(mask),
+                       graphics::PlaneHeight(mask), at);
+}
+
 int32_t BarCode(const graphics::Plane& mask) {
-  return HitTestMask(mask, 0, 0, graphics::PlaneWidth(mask), graphics::PlaneHeight(mask),
-                     graphics::PlaneHeight(mask));
+  GamePoint cursor;
+  GetCursorInGame(&cursor);
+  return BarCodeAt(mask, cursor);
 }
 
 void DrawDictionaryButton(graphics::Plane& target) {
@@ -94,6 +100,14 @@ void RemoveHighlight(graphics::Plane& overlay, int32_t code) {
 
 bool EndsInFive(int32_t code) {
   return code > 0 && code % 10 == 5;
+}
+
+// The dictionary's item is offered once the story has opened it.
+int32_t OfferedItem(int32_t code) {
+  if (code == kPopupDictionary &&
+      (script::RegisterType("@note") != 0 || script::IntRead("@note") == 0))
+    return 0;
+  return code;
 }
 
 // The pop-up menus over the game: planes of the visit, drawn once a menu is chosen and faded in.
@@ -218,10 +232,7 @@ class Popup {
     int32_t hovered = 0;
     while (true) {
       ShowMenu();
-      int32_t now = BarCode(mask);
-      if (now == kPopupDictionary &&
-          (script::RegisterType("@note") != 0 || script::IntRead("@note") == 0))
-        now = 0;
+      const int32_t now = OfferedItem(BarCode(mask));
       if (now != 0 && now != hovered) PlayHoverSound();
       hovered = now;
       if (EndsInFive(now)) {
@@ -233,8 +244,9 @@ class Popup {
         graphics::FrameGuard frame;
         DrawDictionaryButton(graphics::PlaneByNumber(0));
       }
-      if (TakeClick(nullptr, -1) != 0) {
-        *code = now;
+      GamePoint at;
+      if (TakeClick(&at, -1) != 0) {
+        *code = OfferedItem(BarCodeAt(mask, at));
         return 0;
       }
       if (TakeRightClick(nullptr) != 0) return kPopupRightClick;
@@ -296,10 +308,12 @@ int32_t SystemMenuPoll(graphics::Plane& overlay, int32_t allowShortcuts, int32_t
     return -1;
   graphics::GraphicsState& g = graphics::Graphics();
   int32_t code = BarCode(g.wnd[2]);
+  bool byKey = false;
   if (allowShortcuts != 0) {
     for (size_t key = 0; key < kShortcutCodes.size(); ++key) {
       if (LoadShared(Input().functionKeyFlags[key]) == 0) continue;
       code = kShortcutCodes[key];
+      byKey = true;
       SetClickState(1);
       break;
     }
@@ -315,13 +329,17 @@ int32_t SystemMenuPoll(graphics::Plane& overlay, int32_t allowShortcuts, int32_t
     StoreShared(shown, code);
   }
   int32_t result;
-  if (TakeClick(nullptr, -1) == 0) {
+  GamePoint at;
+  if (TakeClick(&at, -1) == 0) {
     result = -1;
-  } else if (code == 0) {
-    result = 0;
   } else {
-    PlayClickSound();
-    result = RunBarCommand(code);
+    if (!byKey) code = BarCodeAt(g.wnd[2], at);
+    if (code == 0) {
+      result = 0;
+    } else {
+      PlayClickSound();
+      result = RunBarCommand(code);
+    }
   }
   ClearShortcutFlags();
   // Keys pressed while a command ran are gone: the wait that polled starts over from here, unless

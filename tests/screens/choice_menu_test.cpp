@@ -212,6 +212,15 @@ TEST_F(ChoiceMenuTest, TheNormalLookHighlightsAndTheHoverLookTakesTheClick) {
   EXPECT_EQ(SystemSounds(), 1) << "the click";
 }
 
+// The click is latched on record 0 while the pointer still rests elsewhere, as when it jumps and
+// clicks between two passes of the loop: the click counts where it happened.
+TEST_F(ChoiceMenuTest, AClickCountsWhereItHappenedNotWhereThePointerIsNow) {
+  OfferOnly({0, 1});
+  Then([] { MoveCursor(kOffTheBar); });
+  Then([] { PressLeft(Centre(kLooks[0]), 0); });
+  EXPECT_EQ(Menu(), 0);
+}
+
 TEST_F(ChoiceMenuTest, AForcedChoiceShowsItsHoverLookAndWaitsUnlessSkipping) {
   struct Case {
     const char* what;

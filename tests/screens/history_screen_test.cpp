@@ -242,6 +242,22 @@ TEST_F(HistoryScreenTest, NamesAndVoicesOfTheRowsAndTheirReplay) {
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+// The pointer rests on a voice button when the click on the close button is latched: the click
+// counts where it happened, as when the pointer jumps and clicks between two passes of the loop.
+TEST_F(HistoryScreenTest, AClickCountsWhereItHappenedNotWhereThePointerIsNow) {
+  WriteSystemSounds({"hv_0001"});
+  Record("h1.dat", {"#Alice=hv_0001", "\"hello\""});
+  script::State().game.history.count = 1;
+  const Area v = kVoiceArea[0];
+  Then([v] { MoveCursor({v.x + 6, v.y + 6}); });
+  Then([this] { SoundCalls(); });
+  Then([] { PressLeft({kClose.x + 6, kClose.y + 6}, 0); });
+  Then([] { ReleaseLeft(); });
+  Close();
+  EXPECT_EQ(screens::HistoryScreen(), 1);
+  EXPECT_EQ(VoiceEvents(), std::vector<std::string>{"stop"}) << "no replay before closing";
+}
+
 TEST_F(HistoryScreenTest, AMissingScriptFileLeavesItsRowsEmptyAndIsReportedOnce) {
   Record("h1.dat", {"#Alice=vo_0001a", "\"hello\""});
   script::State().game.history.count = 1;  // the name statement only
