@@ -218,7 +218,9 @@ bool ParseInputScript(const std::string& text, std::vector<TimedEvent>* events,
 
 InputScript::InputScript(std::vector<TimedEvent> events) : events_(std::move(events)) {}
 
-bool InputScript::Next(uint32_t elapsedMs, uint32_t playerWaits, DisplayEvent* event) {
+bool InputScript::Next(uint32_t elapsedMs, uint32_t playerWaits, PendingPresses pending,
+                       DisplayEvent* event) {
+  holding_ = false;
   if (next_ >= events_.size()) return false;
   const TimedEvent& e = events_[next_];
   if (e.segment != segment_) {
@@ -227,6 +229,14 @@ bool InputScript::Next(uint32_t elapsedMs, uint32_t playerWaits, DisplayEvent* e
     segmentStart_ = elapsedMs;
   }
   if (uint64_t{segmentStart_} + e.atMs > elapsedMs) return false;
+  if (e.event.kind == DisplayEvent::Kind::kMouseUp) {
+    const bool pressPending = e.event.button == MouseButton::kRight ? pending.right : pending.left;
+    if (pressPending && elapsedMs - pressedAt_ < kReleaseHoldMs) {
+      holding_ = true;
+      return false;
+    }
+  }
+  if (e.event.kind == DisplayEvent::Kind::kMouseDown) pressedAt_ = elapsedMs;
   *event = e.event;
   ++next_;
   // A release follows its press by a fixed delay, by which time the press may already have
@@ -240,7 +250,7 @@ uint32_t InputScript::MsUntilNext(uint32_t elapsedMs) const {
   constexpr uint32_t kWaitPollMs = 10;
   if (next_ >= events_.size()) return 0xFFFFFFFFu;
   const TimedEvent& e = events_[next_];
-  if (e.segment != segment_) return kWaitPollMs;
+  if (e.segment != segment_ || holding_) return kWaitPollMs;
   const uint64_t due = uint64_t{segmentStart_} + e.atMs;
   return due > elapsedMs ? static_cast<uint32_t>(due - elapsedMs) : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/input_state.h"
+#include "core/shared_value.h"
 #include "platform/clock.h"
 #include "platform/main_calls.h"
 #include "shell/shell_state.h"
@@ -25,6 +26,10 @@ void DispatchScripted(const platform::DisplayEvent& event) {
   HandleWindowEvent(event);
 }
 
+platform::PendingPresses PressesNotTaken() {
+  return {PeekClick(nullptr) != 0, LoadShared(Input().rightPressFlag) != 0};
+}
+
 }  // namespace
 
 int RunMessageLoop(const LoopOptions& options) {
@@ -42,7 +47,7 @@ int RunMessageLoop(const LoopOptions& options) {
     elapsed = platform::Elapsed(platform::TickMs(), start);
     platform::DisplayEvent scripted;
     while (options.input && LoadShared(s.quitPosted) == 0 &&
-           options.input->Next(elapsed, PlayerWaits(), &scripted)) {
+           options.input->Next(elapsed, PlayerWaits(), PressesNotTaken(), &scripted)) {
       DispatchScripted(scripted);
     }
     if (options.quitAfterMs >= 0 && elapsed >= options.quitAfterMs) RequestClose(true);

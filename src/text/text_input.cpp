@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/input_state.h"
 #include "core/locks.h"
 #include "core/shared_value.h"
 #include "platform/encoding.h"
@@ -180,6 +181,7 @@ bool TextInputBox::Open(const TextInputSettings& settings, std::function<void()>
     notify = notify_;
   }
   if (notify) notify(true);
+  NoteWaitingForPlayer();
   return true;
 }
 

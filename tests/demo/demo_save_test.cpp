@@ -43,11 +43,6 @@ size_t ExpectInOrder(const std::vector<std::string>& lines, const std::vector<st
 }
 
 TEST_F(DemoPlay, SavedGameContinuesInANewRun) {
-#ifdef NIVAR_SANITIZER_BUILD
-  // Under the sanitizers the first run now and then loses its way through the screens and sits
-  // until its time runs out; the release build plays it every time. Open until found.
-  GTEST_SKIP() << "the two-run save play-through is checked in the release build";
-#endif
   const std::string documents = home_ / "documents";
   const std::string saves = documents + "/Orsa42/NIVAR Demo/Save/";
 

@@ -124,11 +124,11 @@ TEST(InputScript, HandsOutOnlyDueEvents) {
   InputScript script(std::move(events));
   DisplayEvent e;
   EXPECT_EQ(script.MsUntilNext(40), 60u);
-  EXPECT_FALSE(script.Next(99, 0, &e));
-  EXPECT_TRUE(script.Next(150, 0, &e));
+  EXPECT_FALSE(script.Next(99, 0, {}, &e));
+  EXPECT_TRUE(script.Next(150, 0, {}, &e));
   EXPECT_EQ(e.kind, Kind::kFocusLost);
-  EXPECT_FALSE(script.Next(150, 0, &e));
-  EXPECT_TRUE(script.Next(1000, 0, &e));
+  EXPECT_FALSE(script.Next(150, 0, {}, &e));
+  EXPECT_TRUE(script.Next(1000, 0, {}, &e));
   EXPECT_EQ(e.kind, Kind::kFocusGained);
   EXPECT_EQ(script.MsUntilNext(1000), 0xFFFFFFFFu);
 }
@@ -147,33 +147,61 @@ TEST(InputScript, WaitHoldsEventsUntilTheGameWaitsAnew) {
   EXPECT_EQ(events[1].event.kind, Kind::kMouseMove) << "time order holds inside a segment";
   InputScript script(std::move(events));
   DisplayEvent e;
-  ASSERT_TRUE(script.Next(100, 3, &e));
+  ASSERT_TRUE(script.Next(100, 3, {}, &e));
   EXPECT_EQ(e.kind, Kind::kFocusLost);
-  EXPECT_FALSE(script.Next(5000, 3, &e)) << "no wait began since the last event";
+  EXPECT_FALSE(script.Next(5000, 3, {}, &e)) << "no wait began since the last event";
   EXPECT_EQ(script.MsUntilNext(5000), 10u);
-  ASSERT_TRUE(script.Next(6000, 4, &e));
+  ASSERT_TRUE(script.Next(6000, 4, {}, &e));
   EXPECT_EQ(e.kind, Kind::kMouseMove);
   EXPECT_EQ(script.MsUntilNext(6010), 40u);
-  EXPECT_FALSE(script.Next(6049, 9, &e)) << "times count from the wait";
-  ASSERT_TRUE(script.Next(6050, 9, &e));
+  EXPECT_FALSE(script.Next(6049, 9, {}, &e)) << "times count from the wait";
+  ASSERT_TRUE(script.Next(6050, 9, {}, &e));
   EXPECT_EQ(e.kind, Kind::kFocusGained);
-  EXPECT_FALSE(script.Next(7000, 9, &e)) << "the waits before the last event do not count";
-  EXPECT_FALSE(script.Next(7000, 10, &e));
-  EXPECT_FALSE(script.Next(7009, 11, &e));
-  EXPECT_TRUE(script.Next(7010, 11, &e));
+  EXPECT_FALSE(script.Next(7000, 9, {}, &e)) << "the waits before the last event do not count";
+  EXPECT_FALSE(script.Next(7000, 10, {}, &e));
+  EXPECT_FALSE(script.Next(7009, 11, {}, &e));
+  EXPECT_TRUE(script.Next(7010, 11, {}, &e));
 
   // The press opened the wait before its release went out: the wait still counts.
   ASSERT_TRUE(ParseInputScript("0 key f7\nwait\n0 focus in\n", &events, &error));
   InputScript keys(std::move(events));
-  ASSERT_TRUE(keys.Next(0, 0, &e));
+  ASSERT_TRUE(keys.Next(0, 0, {}, &e));
   EXPECT_EQ(e.kind, Kind::kKeyDown);
-  ASSERT_TRUE(keys.Next(50, 1, &e));
+  ASSERT_TRUE(keys.Next(50, 1, {}, &e));
   EXPECT_EQ(e.kind, Kind::kKeyUp);
-  ASSERT_TRUE(keys.Next(60, 1, &e));
+  ASSERT_TRUE(keys.Next(60, 1, {}, &e));
   EXPECT_EQ(e.kind, Kind::kFocusGained);
 
   EXPECT_FALSE(ParseInputScript("wait 100\n", &events, &error));
   EXPECT_EQ(error, "line 1: wait takes nothing after it");
+}
+
+// A press and its release both overdue: the release waits until the game took the press (or
+// gave up on it), since a release wipes out a press not yet taken.
+TEST(InputScript, AReleaseWaitsForTheGameToTakeItsPress) {
+  std::vector<TimedEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("100 click left 5 6\n2000 click right 7 8\n", &events, &error))
+      << error;
+  InputScript script(std::move(events));
+  DisplayEvent e;
+  const PendingPresses left{true, false}, right{false, true};
+  ASSERT_TRUE(script.Next(400, 0, {}, &e));  // the move
+  ASSERT_TRUE(script.Next(400, 0, {}, &e));
+  EXPECT_EQ(e.kind, Kind::kMouseDown);
+  EXPECT_FALSE(script.Next(400, 0, left, &e)) << "the press is not taken yet";
+  EXPECT_EQ(script.MsUntilNext(400), 10u);
+  ASSERT_TRUE(script.Next(400, 0, right, &e)) << "another button's press does not hold it";
+  EXPECT_EQ(e.kind, Kind::kMouseUp);
+  EXPECT_EQ(e.button, MouseButton::kLeft);
+
+  ASSERT_TRUE(script.Next(2000, 0, {}, &e));  // the right button's move
+  ASSERT_TRUE(script.Next(2000, 0, {}, &e));
+  EXPECT_EQ(e.button, MouseButton::kRight);
+  EXPECT_FALSE(script.Next(2999, 0, right, &e));
+  ASSERT_TRUE(script.Next(3000, 0, right, &e)) << "a press the game never takes holds no longer";
+  EXPECT_EQ(e.kind, Kind::kMouseUp);
+  EXPECT_EQ(e.button, MouseButton::kRight);
 }
 
 TEST(KeyCodes, NamesGiveDirectInputCodes) {

@@ -278,7 +278,7 @@ TEST_F(TextInputBoxTest, ScriptOpensTheBoxTheUserTypesAndTheScriptFetchesTheName
       << error;
   platform::InputScript input(std::move(events));
   platform::DisplayEvent e;
-  while (input.Next(1000, 0, &e)) HandleWindowEvent(e);
+  while (input.Next(1000, 0, {}, &e)) HandleWindowEvent(e);
   EXPECT_FALSE(text::IsTextInputOpen());
 
   env.Run(env.Load(1, "Fetch.dat"));

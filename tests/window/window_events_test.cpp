@@ -217,7 +217,7 @@ TEST_F(WindowEventsTest, ScriptedInputDrivesTheWindowAsAUserWould) {
   // What the main loop does with each scripted event.
   auto runUntil = [&](uint32_t ms) {
     platform::DisplayEvent e;
-    while (script.Next(ms, 0, &e)) {
+    while (script.Next(ms, 0, {}, &e)) {
       using Kind = platform::DisplayEvent::Kind;
       if (e.kind == Kind::kMouseMove || e.kind == Kind::kMouseDown || e.kind == Kind::kMouseUp)
         display().WarpCursor(e.x, e.y);
