@@ -1,4 +1,5 @@
-// The player's settings that the story's statements, the message window and the sound follow.
+// The player's settings that the story's statements, the message window, the sound and the
+// transitions follow.
 // The global save keeps them and the configuration window edits them; until a save brings others
 // back they hold the values a fresh save starts with.
 #pragma once
@@ -8,6 +9,22 @@
 namespace nivar {
 
 inline constexpr int kVoiceSwitches = 64;
+inline constexpr int kTransitionTimeCount = 11;
+
+// The transition times in the order of the performance set-up's rows.
+enum TransitionTime : int {
+  kFadeTime,
+  kWipeTime,
+  kDitherTime,
+  kBlind1Time,
+  kBlind2Time,
+  kCurtain1Time,
+  kCurtain2Time,
+  kScroll1Time,
+  kScroll2Time,
+  kMozaicTime,
+  kFlashTime,
+};
 
 struct UserSettings {
   int32_t skipWait = 99;               // 0..100: higher skips faster
@@ -32,6 +49,10 @@ struct UserSettings {
   // plays every voice.
   int32_t voiceCount = 0;
   int32_t voiceOn[kVoiceSwitches + 2] = {};
+  int32_t effectSpeed = 2;       // :EffectSpeedFlg: 0 instant, 1 shortened, 2 normal
+  int32_t clicksEndEffects = 0;  // a left click ends a running transition
+  // Milliseconds per step as measured on this computer; 0 until measured.
+  int32_t transitionTimes[kTransitionTimeCount] = {};
 };
 
 UserSettings& Settings();

@@ -175,7 +175,10 @@ void ApplyEffects(Plane& plane, LayerEffect* list) {
   }
 }
 
-int ComposeFrame(int target, int publish) {
+namespace {
+
+// Into `own`, a plane of the caller's, or else into plane number `target`.
+int Compose(Plane* own, int target, int publish) {
   GraphicsState& g = Graphics();
   if (g.hooks.quitRequested && g.hooks.quitRequested()) {
     g.quitCounter.fetch_add(1);
@@ -185,8 +188,9 @@ int ComposeFrame(int target, int publish) {
   FrameGuard frame;
   platform::LockGuard imageLoad(Locks().imageLoad);
   // The planes are looked at only under the locks that their release takes too.
-  if (g.drawingSuspended.load() != 0 || !g.created || !ValidPlaneNumber(target)) return 0;
-  Plane& out = PlaneByNumber(target);
+  if (g.drawingSuspended.load() != 0 || !g.created) return 0;
+  if (own == nullptr && !ValidPlaneNumber(target)) return 0;
+  Plane& out = own != nullptr ? *own : PlaneByNumber(target);
   const PlaneConfig& c = g.config;
   LayerTables& t = g.layers;
 
@@ -294,6 +298,16 @@ int ComposeFrame(int target, int publish) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int ComposeFrame(int target, int publish) {
+  return Compose(nullptr, target, publish);
+}
+
+int ComposeFrameInto(Plane& target, int publish) {
+  return Compose(&target, 0, publish);
 }
 
 }  // namespace nivar::graphics

@@ -71,12 +71,17 @@ struct GraphicsHooks {
 
   // Filled by the subsystems that run these effects; the script instructions have checked the
   // arguments already.
-  std::function<void(int effect, std::string_view rule, int ms, int flag, int param)> runTransition;
-  std::function<void(int mode, int a, int b, int c, int d, int ms, int flag)> screenEffect;
   // on = 0 stops the effect; count 0..1000, lifeRange >= 1.
   std::function<void(int on, int count, int lifeBase, int lifeRange, int colourMode)> starEffect;
   // on != 0: the thumbnail plane holds the picture saves are to show; on = 0: capture again.
   std::function<void(int on)> thumbnailPicture;
+};
+
+// The frame-tick holds that transitions set and clear. The script engine owns them and points
+// these at its fields; unbound, a transition holds nothing.
+struct FrameHolds {
+  uint8_t* screenDraw = nullptr;
+  int32_t* autoIntLayer = nullptr;
 };
 
 struct LayerTables {
@@ -131,6 +136,7 @@ struct GraphicsState {
   std::vector<uint8_t> grFileBuffer;  // loose ".gr" files, under the picture-decoding lock
 
   GraphicsHooks hooks;
+  FrameHolds holds;
 };
 
 GraphicsState& Graphics();

@@ -10,6 +10,7 @@
 #include "core/shared_value.h"
 #include "core/user_settings.h"
 #include "graphics/graphics_state.h"
+#include "movie/movie.h"
 #include "platform/processor.h"
 #include "save/save_state.h"
 #include "script/engine_state.h"
@@ -22,6 +23,7 @@ namespace nivar::save {
 namespace {
 
 constexpr int32_t kFastProcessorMhz = 2100;
+static_assert(kTransitionTimes == kTransitionTimeCount);
 
 void ReadShell(int32_t* field, int32_t* out) {
   if (field != nullptr) *out = LoadShared(*field);
@@ -77,6 +79,7 @@ void CaptureGameState(GameStateBlock* out) {
   std::memcpy(out->channelNames, records.names, sizeof out->channelNames);
   std::memcpy(out->channelCommands, records.commands, sizeof out->channelCommands);
   std::memcpy(out->channelStreams, records.streams, sizeof out->channelStreams);
+  out->movieSlots = movie::ReadMovieRecords();
 }
 
 void ApplyGameState(const GameStateBlock& block) {
@@ -110,6 +113,8 @@ void ApplyGameState(const GameStateBlock& block) {
   std::memcpy(records.commands, block.channelCommands, sizeof records.commands);
   std::memcpy(records.streams, block.channelStreams, sizeof records.streams);
   sound::WriteChannelRecords(records);
+  // No movie starts here; rebuilding the movies after a screen brings these.
+  movie::RestoreMovieRecords(block.movieSlots);
 }
 
 void CaptureGlobal(GlobalBlock* out) {
@@ -122,7 +127,6 @@ void CaptureGlobal(GlobalBlock* out) {
     std::memcpy(out->readFlags, sg.story.readFlags, sizeof out->readFlags);
     const script::GlobalSettings& gs = sg.settings;
     out->gameCount = gs.gameCount;
-    out->effectSpeedFlg = gs.effectSpeedFlg;
     out->mouseAutoMoveFlg = gs.mouseAutoMoveFlg;
     out->mesSpeed = gs.mesSpeed;
     out->selectEndFlg = gs.selectEndFlg;
@@ -152,6 +156,9 @@ void CaptureGlobal(GlobalBlock* out) {
   out->voiceCount = u.voiceCount;
   std::fill(std::begin(out->voiceSwitches), std::end(out->voiceSwitches), 0);
   std::copy(std::begin(u.voiceOn), std::end(u.voiceOn), out->voiceSwitches);
+  out->effectSpeedFlg = u.effectSpeed;
+  out->noEffectsOnClick = u.clicksEndEffects;
+  std::copy(std::begin(u.transitionTimes), std::end(u.transitionTimes), out->transitionTimes);
   const ShellSettingFields& shell = Hooks().shell;
   ReadShell(shell.frameRateMode, &out->frameRateMode);
   ReadShell(shell.fullScreen, &out->fullScreen);
@@ -172,7 +179,6 @@ void ApplyGlobal(const GlobalBlock& block) {
     std::memcpy(sg.story.readFlags, block.readFlags, sizeof sg.story.readFlags);
     script::GlobalSettings& gs = sg.settings;
     gs.gameCount = block.gameCount;
-    gs.effectSpeedFlg = block.effectSpeedFlg;
     gs.mouseAutoMoveFlg = block.mouseAutoMoveFlg;
     gs.mesSpeed = Percent(block.mesSpeed);
     gs.selectEndFlg = block.selectEndFlg;
@@ -201,6 +207,11 @@ void ApplyGlobal(const GlobalBlock& block) {
   u.movieVolume = Percent(block.movieVolume);
   u.voiceCount = std::clamp(block.voiceCount, 0, kVoiceSwitches);
   std::copy(block.voiceSwitches, block.voiceSwitches + std::size(u.voiceOn), u.voiceOn);
+  u.effectSpeed = block.effectSpeedFlg;
+  u.clicksEndEffects = block.noEffectsOnClick;
+  // A time below 0 would turn step counts negative; 0 means "not measured" and runs as 1.
+  for (int i = 0; i < kTransitionTimes; ++i)
+    u.transitionTimes[i] = std::max(block.transitionTimes[i], int32_t{0});
   const ShellSettingFields& shell = Hooks().shell;
   WriteShell(shell.frameRateMode, block.frameRateMode);
   WriteShell(shell.fullScreen, block.fullScreen);

@@ -9,6 +9,7 @@
 
 #include "graphics/graphics_state.h"
 #include "graphics/layers.h"
+#include "movie/movie_records.h"
 #include "save/save_files.h"
 #include "script/script_state.h"
 #include "sound/sound.h"
@@ -43,6 +44,8 @@ inline constexpr size_t kChannelCommands = 1645308;
 inline constexpr size_t kChannelStreams = 1645348;
 inline constexpr size_t kChannelStreamsEnd =
     kChannelStreams + sound::kRecordedChannels * sizeof(int32_t);
+inline constexpr size_t kMovieSlots = kChannelStreamsEnd;
+inline constexpr size_t kMovieSlotsEnd = kMovieSlots + sizeof(movie::MovieSlotRecords);
 }  // namespace game_offsets
 
 struct GameStateBlock {
@@ -66,7 +69,8 @@ struct GameStateBlock {
   uint8_t reserved3[game_offsets::kChannelStreams - game_offsets::kChannelCommands -
                     sound::kRecordedChannels];
   int32_t channelStreams[sound::kRecordedChannels];
-  uint8_t reserved4[kGameBlockSize - game_offsets::kChannelStreamsEnd];  // movie slots go here
+  movie::MovieSlotRecords movieSlots;
+  uint8_t reserved4[kGameBlockSize - game_offsets::kMovieSlotsEnd];
 };
 
 static_assert(sizeof(GameStateBlock) == kGameBlockSize);
@@ -84,5 +88,6 @@ static_assert(offsetof(GameStateBlock, message) == game_offsets::kMessage);
 static_assert(offsetof(GameStateBlock, channelNames) == 1644796);
 static_assert(offsetof(GameStateBlock, channelCommands) == 1645308);
 static_assert(offsetof(GameStateBlock, channelStreams) == 1645348);
+static_assert(offsetof(GameStateBlock, movieSlots) == game_offsets::kMovieSlots);
 
 }  // namespace nivar::save

@@ -16,7 +16,6 @@
 #include "graphics/plane_lock.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
-#include "save/global_block.h"
 #include "save/save_state.h"
 #include "screens/screens.h"
 #include "screens/screens_state.h"
@@ -101,7 +100,7 @@ bool ArrowKeysSelect() {
 }
 
 bool ClickEndsEffects() {
-  return save::Global().noEffectsOnClick != 0 && TakeClick(nullptr, -1) != 0;
+  return Settings().clicksEndEffects != 0 && TakeClick(nullptr, -1) != 0;
 }
 
 // Waits `ms` from now in slices of `sliceMs`: false when the quit flag was seen; a held Control
@@ -236,7 +235,7 @@ class Menu {
     CopyWhole(*work_, *normal_);
     graphics::ComposeFrame(0, 0);
     // A fresh global block has not measured the cross-fade yet and keeps it at 0.
-    const int64_t stepMs = std::max<int64_t>(save::Global().transitionTimes[0], 1) +
+    const int64_t stepMs = std::max<int64_t>(Settings().transitionTimes[0], 1) +
                            platform::Elapsed(platform::TickMs(), begin);
     const int32_t steps = static_cast<int32_t>(kFadeInMs / stepMs);
     {

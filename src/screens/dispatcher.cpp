@@ -4,19 +4,21 @@
 // tick draws nothing over the screens.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/locks.h"
-#include "core/shared_value.h"
 #include "core/user_settings.h"
 #include "graphics/compose.h"
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/transition.h"
+#include "movie/movie.h"
 #include "save/game_block.h"
 #include "save/global_block.h"
 #include "save/save_files.h"
+#include "screens/quick_save.h"
 #include "screens/screens.h"
 #include "screens/screens_state.h"
 #include "script/engine_state.h"
@@ -35,15 +37,8 @@ constexpr int32_t kAdvance = 6, kAdvanceToo = 10;
 // RunSystemScreen's results.
 constexpr int32_t kLeft = 0, kBackInGame = 1, kReplaced = 128;
 
-constexpr int32_t kNoticeMs = 700;
 constexpr int kFadeBackEffect = 1, kFadeBackMs = 500;
 constexpr int kFirstEffectChannel = 2, kLastEffectChannel = 5;
-constexpr uint32_t kNoticeTextRgb = 0x000000, kNoticeBackgroundRgb = 0xFFFFE1;
-constexpr int32_t kNoticeMask = 255;
-
-// "已快速存档" and "正在快速读档" in GBK.
-constexpr std::string_view kQuickSaveNotice = "\xD2\xD1\xBF\xEC\xCB\xD9\xB4\xE6\xB5\xB5";
-constexpr std::string_view kQuickLoadNotice = "\xD5\xFD\xD4\xDA\xBF\xEC\xCB\xD9\xB6\xC1\xB5\xB5";
 
 // The looping effects of channels 2 to 5, and the voice, silent while the screens run; the
 // history screen keeps the voice, which it replays.
@@ -90,26 +85,19 @@ ScreenFn FindScreen(int32_t code) {
   return found != s.registry.end() ? found->second : ScreenFn{};
 }
 
-// The notice of a quick save or load over the back buffer, shown until the quit check.
-bool ShowNotice(std::string_view gbkText, std::string_view listKey) {
-  SetScreenDrawHold(true);
-  {
-    graphics::FrameGuard frame;
-    const auto r = ListValues<4>(listKey);
-    text::DrawNotice(graphics::PlaneByNumber(0), gbkText, {r[0], r[1], r[2], r[3]}, 0,
-                     kNoticeTextRgb, kNoticeBackgroundRgb, kNoticeMask);
-  }
-  PresentBackBuffer();
-  return script::SleepChecked(kNoticeMs) != 0;
-}
-
 class Visit {
  public:
-  Visit(int32_t code, int32_t fadeBack, int32_t loadMode, int32_t nested)
-      : origin_(code), fadeBack_(fadeBack), loadMode_(loadMode), nested_(nested) {}
+  Visit(int32_t code, int32_t fadeBack, int32_t loadMode, int32_t nested,
+        std::optional<text::TextBox> loadNotice = std::nullopt)
+      : origin_(code),
+        fadeBack_(fadeBack),
+        loadMode_(loadMode),
+        nested_(nested),
+        loadNotice_(loadNotice) {}
 
   int32_t Run(int32_t code) {
     if (nested_ == 0) SetAutoIntLayer(1);
+    movie::MoviePauseAll();
     threads_.Pause();
     {
       graphics::FrameGuard frame;
@@ -180,25 +168,12 @@ class Visit {
     return screen(ScreenContext{&*snapshot_, loadMode_, origin_});
   }
 
-  int32_t QuickSave() {
-    if (!ShowNotice(kQuickSaveNotice, "QuickSaveTipPut")) return kLeave;
-    SetScreenDrawHold(false);
-    {
-      platform::LockGuard guard(Locks().interpreter);
-      save::QuickSaveBlock(0) = save::SavePointBuffer();
-      save::QuickSaveBlock(1) = save::ChoiceSaveBuffer();
-    }
-    StoreShared(Screens().quickSaveFlg, uint8_t{1});
-    return kResume;
-  }
+  static int32_t QuickSave() { return TakeQuickSave(QuickSaveNoticeBox()) ? kResume : kLeave; }
 
-  int32_t QuickLoad() {
-    if (LoadShared(Screens().quickSaveFlg) != 1) return kResume;
-    if (!ShowNotice(kQuickLoadNotice, "QuickLoadTipPut")) return kLeave;
-    save::RestoreGame(save::QuickSaveBlock(0));
-    save::ChoiceSaveBuffer() = save::QuickSaveBlock(1);
-    save::CaptureGameState(&save::SavePointBuffer());
-    return kStateReplaced;
+  int32_t QuickLoad() const {
+    const QuickLoadResult result = LoadQuickSave(loadNotice_ ? *loadNotice_ : QuickLoadNoticeBox());
+    if (result == QuickLoadResult::kNoQuickSave) return kResume;
+    return result == QuickLoadResult::kLoaded ? kStateReplaced : kLeave;
   }
 
   static int32_t PreviousChoice() {
@@ -221,26 +196,17 @@ class Visit {
       // No composition is in progress past this point.
       graphics::FrameGuard frame;
     }
-    if (fadeBack_ == 1) FadeBack();
+    movie::MovieResumeAll();
+    if (fadeBack_ == 1) graphics::RunTransition(kFadeBackEffect, "", kFadeBackMs, 0, 0);
     threads_.Resume();
     ClearPendingClicks();
     if (nested_ == 0 || result == kReplaced) SetAutoIntLayer(0);
     return result;
   }
 
-  static void FadeBack() {
-    const auto& transition = graphics::Graphics().hooks.runTransition;
-    if (transition) {
-      transition(kFadeBackEffect, "", kFadeBackMs, 0, 0);
-      return;
-    }
-    graphics::ComposeFrame(0, 0);
-    PresentBackBuffer();
-    SetScreenDrawHold(false);
-  }
-
   int32_t origin_;
   const int32_t fadeBack_, loadMode_, nested_;
+  const std::optional<text::TextBox> loadNotice_;  // the bar's box unless a script gave one
   PausedThreads threads_;
   WorkPlane snapshot_;
   SilencedChannels channels_;
@@ -256,6 +222,10 @@ void RegisterScreen(int32_t code, ScreenFn fn) {
 
 int32_t RunSystemScreen(int32_t code, int32_t fadeBack, int32_t loadMode, int32_t nested) {
   return Visit(code, fadeBack, loadMode, nested).Run(code);
+}
+
+int32_t RunQuickLoad(const text::TextBox& notice) {
+  return Visit(kQuickLoad, 1, 0, 0, notice).Run(kQuickLoad);
 }
 
 }  // namespace nivar::screens

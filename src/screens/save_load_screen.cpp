@@ -8,6 +8,7 @@
 #include "core/locks.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/transition.h"
 #include "save/game_block.h"
 #include "save/save_files.h"
 #include "screens/history_screen.h"
@@ -126,14 +127,8 @@ void SlotScreen::Open() {
   CopyPlane(*cleanOver_, *scene_);
   DrawPicture(*cleanOver_, *overPicture_);
   ShowPage();
-  const auto& transition = graphics::Graphics().hooks.runTransition;
-  if (transition) {
-    CopyPlane(graphics::PlaneByNumber(1), *normal_);
-    transition(kOpenTransition, "", kOpenTransitionMs, 0, 0);
-  } else {
-    CopyPlane(Back(), *normal_);
-    PresentBackBuffer();
-  }
+  CopyPlane(graphics::PlaneByNumber(1), *normal_);
+  graphics::RunTransition(kOpenTransition, "", kOpenTransitionMs, 0, 0);
 }
 
 void SlotScreen::ChangePage(int page) {

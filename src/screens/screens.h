@@ -12,6 +12,7 @@
 
 #include "core/input_state.h"
 #include "graphics/plane.h"
+#include "text/plane_text.h"
 
 namespace nivar::screens {
 
@@ -54,6 +55,9 @@ void RegisterScreen(int32_t code, ScreenFn fn);
 // restored state), 0 left without resuming (the quit flag may be set). `nested` 1 when called
 // from inside another screen.
 int32_t RunSystemScreen(int32_t code, int32_t fadeBack, int32_t loadMode, int32_t nested);
+// A visit to quick load (code 9, fading back) whose notice is drawn in `notice`, the box a script
+// gave, rather than the bar's.
+int32_t RunQuickLoad(const text::TextBox& notice);
 // One poll of the bar drawn over `overlay`: -1 nothing happened (or the bar is inactive), 0 a
 // click off the bar's buttons (consumed), a bar code (its command ran), 254 the game state was
 // replaced. `outCode` receives the code under the cursor.

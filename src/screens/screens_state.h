@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screens/screens.h"
+#include "screens/script_screens.h"
 #include "script/script_state.h"
 
 namespace nivar::screens {
@@ -16,6 +17,7 @@ namespace nivar::screens {
 struct ScreensState {
   std::mutex registryLock;
   std::map<int32_t, ScreenFn> registry;
+  std::array<ScriptScreenFn, kScriptScreenCount> scriptScreens;  // under registryLock too
   std::mutex listLock;
   std::map<std::string, std::vector<int32_t>, std::less<>> gameStateLists;
   // The bar's highlight in the overlay (0 none); written whole without a lock.

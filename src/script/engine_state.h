@@ -49,6 +49,9 @@ struct ScriptEngineState {
   // The screens' frame-tick hold, beside the scripts' two in the game state: while set, the
   // periodic tick composes nothing. Written whole without a lock (LoadShared/StoreShared).
   uint8_t screenDrawHold = 0;
+  // MouseEnableCursor's mode (1 shown, 0 hidden) and the value stored beside it; written whole.
+  int32_t cursorMode = 0;
+  int32_t cursorValue = 0;
   ScriptSettings settings;
   StoryEngineState story;
 };

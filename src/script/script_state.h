@@ -120,7 +120,6 @@ inline constexpr size_t kAffixSize = 32;
 // Settings that outlive a play-through (the global save holds them).
 struct GlobalSettings {
   int32_t gameCount;
-  int32_t effectSpeedFlg;
   int32_t mouseAutoMoveFlg;
   int32_t mesSpeed;
   int32_t selectEndFlg;

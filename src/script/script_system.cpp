@@ -129,6 +129,9 @@ void ResetGame() {
   StopOtherThreads();
   ClearLocalRegisters();
   sound::StopGameChannels();
+  // The stopped channels are forgotten too, so the new game's first request always plays.
+  for (int channel = 0; channel < sound::kGameChannels; ++channel)
+    sound::WriteChannelRecord(channel, {});
   RunHooks(Hook::kGameReset);
   {
     platform::LockGuard guard(Locks().interpreter);

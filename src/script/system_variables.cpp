@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/user_settings.h"
 #include "script/engine_state.h"
 
 namespace nivar::script {
@@ -23,7 +24,7 @@ std::array<SystemVariable, 21> MakeTable() {
       {":hflg", SysKind::kInt, true, &g.hFlg},
       {":quicksaveflg", SysKind::kByte, false, &g.quickSaveFlg},
       {":rightclickflg", SysKind::kInt, true, &g.rightClickFlg},
-      {":effectspeedflg", SysKind::kInt, false, &gl.effectSpeedFlg},
+      {":effectspeedflg", SysKind::kInt, false, &Settings().effectSpeed},
       {":mouseautomoveflg", SysKind::kInt, false, &gl.mouseAutoMoveFlg},
       {":messpeed", SysKind::kInt, false, &gl.mesSpeed},
       {":selectendflg", SysKind::kInt, false, &gl.selectEndFlg},

@@ -8,6 +8,7 @@
 namespace nivar::script {
 
 inline constexpr uint32_t kMsgToggleFullScreen = 1024;
+inline constexpr uint32_t kMsgShowCursor = 1027;  // wParam 1 shows the cursor, 0 hides it
 inline constexpr uint32_t kMsgFitWindow = 1028;
 inline constexpr uint32_t kMsgCreateTextInput = 1032;   // the text input box opens
 inline constexpr uint32_t kMsgDestroyTextInput = 1033;  // and closes

@@ -1,6 +1,7 @@
 #include "shell/shutdown.h"
 
 #include "graphics/graphics_state.h"
+#include "movie/movie.h"
 #include "platform/clock.h"
 #include "platform/main_calls.h"
 #include "save/save_files.h"
@@ -19,7 +20,8 @@ int RunShutdown() {
   // thread while it waits on them (the window's destruction closed this already).
   platform::MainCalls().Close();
   StopInputThread();
-  // The movie slots stop here once the movie subsystem exists.
+  // The players write into planes that are released further down.
+  movie::MovieCloseAll();
   StoreShared(s.activeFlag, int32_t{0});
   sound::StopSound();
   script::WaitThreadsAtExit();

@@ -13,6 +13,7 @@
 #include "graphics/compose.h"
 #include "graphics/graphics_state.h"
 #include "graphics/lookup_tables.h"
+#include "movie/movie.h"
 #include "platform/folders.h"
 #include "platform/input_script.h"
 #include "platform/instance_guard.h"
@@ -125,7 +126,15 @@ void ConnectScriptSystem() {
   // The screens fill the story's hooks before thread 0 runs.
   script::AddHook(script::Hook::kScriptStart, [] { screens::StartScreens(); });
   Window().hooks.showQuitMenu = &screens::ShowQuitMenu;
+  Window().hooks.stopMovies = &movie::MovieStopAll;
   Window().hooks.returnToTitle = [] { return intptr_t{screens::ConfirmReturnToTitle()}; };
+  // Each movie frame sets the movie tick, which the input thread clears; a save made from a
+  // screen holds the movies as they were before the screen took them down.
+  movie::Hooks().frameArrived = [] { StoreShared(Shell().movieTick, uint8_t{1}); };
+  movie::Hooks().keepInSavePoint = [](const movie::MovieSlotRecords& records) {
+    platform::LockGuard guard(Locks().interpreter);
+    save::SavePointBuffer().movieSlots = records;
+  };
 }
 
 bool StartScripts(const StartSettings& settings) {

@@ -30,6 +30,16 @@ struct ChannelRecords {
   int32_t streams[kRecordedChannels];
 };
 
+// One channel's record, for the channels the game's sound instructions play on (0 to 6): the
+// saved ones above, and the voice channel's, kept beside them and carried by no save. Only those
+// instructions and the game reset write the voice channel's.
+inline constexpr int kGameChannels = 7;
+struct ChannelRecord {
+  char name[kRecordNameSize];
+  uint8_t command;
+  int32_t stream;
+};
+
 struct SoundStartOptions {
   std::string soundFolder;    // where the pack lies, with its trailing separator
   std::string waveClassName;  // the pack's base name
@@ -72,6 +82,9 @@ int GetChannelLength(int channel);
 // restore is to start).
 ChannelRecords ReadChannelRecords();
 void WriteChannelRecords(const ChannelRecords& records);
+// One record of channels 0 to 6 as a whole; other channels read empty and write nothing.
+ChannelRecord ReadChannelRecord(int channel);
+void WriteChannelRecord(int channel, const ChannelRecord& record);
 
 // Settings that live in the global save; their owner keeps these in step.
 void SetSoundEnabled(bool enabled);

@@ -232,6 +232,34 @@ void WriteChannelRecords(const ChannelRecords& records) {
   s.records = records;
 }
 
+// The voice channel's record follows the saved ones.
+static_assert(kVoiceChannel == kRecordedChannels && kGameChannels == kRecordedChannels + 1);
+
+ChannelRecord ReadChannelRecord(int channel) {
+  ChannelRecord out{};
+  if (channel < 0 || channel >= kGameChannels) return out;
+  SoundSystem& s = Sound();
+  std::lock_guard lock(s.recordLock);
+  if (channel == kVoiceChannel) return s.voiceRecord;
+  std::memcpy(out.name, s.records.names[channel], kRecordNameSize);
+  out.command = s.records.commands[channel];
+  out.stream = s.records.streams[channel];
+  return out;
+}
+
+void WriteChannelRecord(int channel, const ChannelRecord& record) {
+  if (channel < 0 || channel >= kGameChannels) return;
+  SoundSystem& s = Sound();
+  std::lock_guard lock(s.recordLock);
+  if (channel == kVoiceChannel) {
+    s.voiceRecord = record;
+    return;
+  }
+  std::memcpy(s.records.names[channel], record.name, kRecordNameSize);
+  s.records.commands[channel] = record.command;
+  s.records.streams[channel] = record.stream;
+}
+
 void StopGameChannels() {
   if (Sound().soundEnabled.load() == 0) return;
   for (int channel = 0; channel <= kVoiceChannel; ++channel) {

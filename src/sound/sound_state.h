@@ -42,6 +42,7 @@ struct SoundSystem {
   std::array<FadeRecord, kChannelCount> fades{};
   // Written by every command for channels 0 to 5, whether or not sound plays; under recordLock.
   ChannelRecords records{};
+  ChannelRecord voiceRecord{};  // channel 6's, under recordLock
   std::mutex recordLock;
 
   SoundLibrary library;

@@ -197,8 +197,8 @@ TEST_F(PictureInstructionTest, OutOfRangeNumbersReportAndChangeNothing) {
   };
   int hookCalls = 0;
   Graphics().hooks.starEffect = [&](int, int, int, int, int) { ++hookCalls; };
-  Graphics().hooks.screenEffect = [&](int, int, int, int, int, int, int) { ++hookCalls; };
-  Graphics().hooks.runTransition = [&](int, std::string_view, int, int, int) { ++hookCalls; };
+  // A transition or screen effect that ran would present frames.
+  Graphics().hooks.submitFrame = [&](const uint8_t*, int, int, int) { ++hookCalls; };
   for (const BadCase& c : cases) {
     env.ClearReports();
     std::vector<uint8_t> before(sizeof(graphics::LayerTables));
@@ -309,16 +309,6 @@ TEST_F(PictureInstructionTest, LaterEffectsGetTheirArguments) {
   EXPECT_EQ(got, (std::vector<int>{1, 1000, 30, 1, 2}));
   Run("37(0,99999,0,0,0)");
   EXPECT_EQ(got[0], 0) << "stopping needs no valid parameters";
-  std::string rule;
-  Graphics().hooks.runTransition = [&](int effect, std::string_view r, int ms, int flag, int p) {
-    rule = r;
-    got = {effect, ms, flag, p};
-  };
-  Run("4(14,\"fade\",300,5)");
-  EXPECT_EQ(rule, "fade");
-  EXPECT_EQ(got, (std::vector<int>{14, 300, 1, 0}));
-  Run("4(2,\"x\",10,0,7)");
-  EXPECT_EQ(got, (std::vector<int>{2, 10, 0, 7}));
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ class ChoiceMenuTest : public ScreensTest {
     PaintMask(g.wnd[2], kMenuAbandon, 253);
     PaintLook(1, kLookNormal);
     PaintLook(2, kLookOver);
-    save::Global().transitionTimes[0] = 20;
-    save::Global().noEffectsOnClick = 0;
+    Settings().transitionTimes[0] = 20;
+    Settings().clicksEndEffects = 0;
     script::State().global.settings.mouseAutoMoveFlg = 0;
     recorder_ = std::make_unique<AlphaRecorder>(timeline_);
     platform::SetClock(recorder_.get());
@@ -273,7 +273,7 @@ TEST_F(ChoiceMenuTest, FadesStepByTheMeasuredTimes) {
 }
 
 TEST_F(ChoiceMenuTest, UnmeasuredTimesStillFadeInWithinTheAlphaRange) {
-  save::Global().transitionTimes[0] = 0;
+  Settings().transitionTimes[0] = 0;
   OfferOnly({0});
   Then([] { Key(kArrowDown); });
   Then([] { Enter(); });
@@ -299,7 +299,7 @@ TEST_F(ChoiceMenuTest, FadesEndEarlyOnControlOrOnAClickWhenTheSettingSaysSo) {
                         {"click without the setting", true, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    save::Global().noEffectsOnClick = c.setting;
+    Settings().clicksEndEffects = c.setting;
     OfferOnly({0});
     Then([] { Key(kArrowDown); });
     Then([] { Enter(); });

@@ -6,6 +6,7 @@
 #include "archive/archive_state.h"
 #include "archive/pack_file.h"
 #include "core/shared_value.h"
+#include "core/user_settings.h"
 #include "graphics/graphics_state.h"
 #include "platform/main_calls.h"
 #include "screens/screens_state.h"
@@ -48,6 +49,9 @@ void WriteSoundPack() {
 void ScreensTest::SetUp() {
   StoryTest::SetUp();
   if (HasFatalFailure()) return;
+  // Screens open and close without transition effects, so scripted input meets them at once;
+  // the effects have tests of their own.
+  Settings().effectSpeed = 0;
   sound::StopSound();
   WriteSoundPack();
   sound::SoundStartOptions options;

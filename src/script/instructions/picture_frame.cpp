@@ -5,6 +5,7 @@
 #include "graphics/compose.h"
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
+#include "graphics/transition.h"
 #include "script/engine_state.h"
 #include "script/frame_holds.h"
 #include "script/hooks.h"
@@ -59,8 +60,7 @@ Step Transition(Interp&, const Args& a) {
     ReportError("Transition指令 : 时间不合法 : " + std::to_string(ms));
     return Step::kNext;
   }
-  auto& hook = Graphics().hooks.runTransition;
-  if (hook) hook(a.Int(0), rule.value_or(""), ms, a.Int(3) != 0 ? 1 : 0, a.Int(4));
+  graphics::RunTransition(a.Int(0), rule.value_or(""), ms, a.Int(3) != 0 ? 1 : 0, a.Int(4));
   return Step::kNext;
 }
 
@@ -71,8 +71,8 @@ Step ScreenEffect(Interp&, const Args& a) {
     ReportError("ScreenEffect指令 : 时间不合法 : " + std::to_string(a.Int(5)));
     return Step::kNext;
   }
-  auto& hook = Graphics().hooks.screenEffect;
-  if (hook) hook(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6) != 0);
+  graphics::ScreenEffect(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5),
+                         a.Int(6) != 0 ? 1 : 0);
   return Step::kNext;
 }
 
@@ -92,9 +92,13 @@ Step StarEffect(Interp&, const Args& a) {
 }
 
 // The game reset clears the layers, effects and plane names with the rest of the game state.
-const struct ResetRegistrar {
-  ResetRegistrar() { AddHook(Hook::kGameReset, &graphics::ResetGraphicsForNewGame); }
-} kGraphicsReset;
+// Transitions and screen effects hold the frame tick through the holds kept here.
+const struct GraphicsRegistrar {
+  GraphicsRegistrar() {
+    AddHook(Hook::kGameReset, &graphics::ResetGraphicsForNewGame);
+    Graphics().holds = {&State().screenDrawHold, &State().game.switches.autoIntLayer};
+  }
+} kGraphicsRegistrar;
 
 const InstructionRegistrar kPictureFrames{{
     {3, "Present", "", &Present},
