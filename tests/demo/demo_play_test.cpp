@@ -163,7 +163,7 @@ int BlueBodyLeft(const RgbFrame& f) {
 }
 
 TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
-  const testing::ProcessResult r = Play(12000);
+  const testing::ProcessResult r = Play(16000);
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
   // The whole show ran before the quit: the call into the scenes returned and the story began.

@@ -3,6 +3,7 @@
 // layout puts them, the notice, the click-wait marker, and the way back to the idle loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,25 @@ constexpr Rgb kWhite{0xff, 0xff, 0xff};
 constexpr Rgb kBoxBackground{24, 32, 64};       // EditBoxSet's background
 constexpr Rgb kNoticeInside{0xff, 0xff, 0xe1};  // a notice's pale yellow
 constexpr Rgb kMarker{0xff, 0xd0, 0x40};        // the click-wait marker's diamond
+constexpr Rgb kMoon{0xff, 0xf4, 0xd0};          // bg_moon's moon
+constexpr Rgb kSea{0x2a, 0x70, 0xb0};           // bg_sea's water
+
+// The first frame from `from` on for which `shows` holds; frames.size() when none.
+size_t FirstFrame(const std::vector<RgbFrame>& frames, size_t from, const auto& shows) {
+  while (from < frames.size() && !shows(frames[from])) ++from;
+  return from;
+}
+
+// new x A + old x (255 - A) through the table floor(i * j / 255), for some A: the level, or -1.
+int BlendLevel(Rgb old, Rgb now, Rgb shown) {
+  auto t = [](int i, int j) { return i * j / 255; };
+  for (int a = 0; a <= 255; ++a) {
+    if (t(now.r, a) + t(old.r, 255 - a) == shown.r && t(now.g, a) + t(old.g, 255 - a) == shown.g &&
+        t(now.b, a) + t(old.b, 255 - a) == shown.b)
+      return a;
+  }
+  return -1;
+}
 
 TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
   const testing::ProcessResult r =
@@ -93,6 +113,44 @@ TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
         if (f.At(x, y) == kMarker) return true;
     return false;
   })) << "the click-wait marker never showed";
+
+  // The moon fades in over the room: between the last steady frame of the room and the first
+  // frame of the moon, the wall beside the characters shows blends of the two by rising levels.
+  const size_t moon =
+      FirstFrame(frames, 0, [](const RgbFrame& f) { return f.At(480, 110) == kMoon; });
+  ASSERT_LT(moon, frames.size()) << "the moon never showed";
+  constexpr int kX = 620, kY = 200;
+  size_t steady = moon - 1;
+  while (steady >= 2 && !(frames[steady].At(kX, kY) == frames[steady - 1].At(kX, kY) &&
+                          frames[steady].At(kX, kY) == frames[steady - 2].At(kX, kY)))
+    --steady;
+  const Rgb room = frames[steady].At(kX, kY), night = frames[moon].At(kX, kY);
+  ASSERT_FALSE(room == night);
+  std::vector<int> levels;
+  for (size_t i = steady + 1; i < moon; ++i) {
+    const Rgb shown = frames[i].At(kX, kY);
+    if (shown == room || shown == night) continue;
+    levels.push_back(BlendLevel(room, night, shown));
+    EXPECT_GE(levels.back(), 0) << "frame " << i << " is no blend of the two scenes";
+  }
+  EXPECT_GE(levels.size(), 5u) << "the fade showed too few steps";
+  EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+
+  // The sea comes by a wipe along a rule that is dark at the left: the left edge shows the water
+  // while the right edge still shows the room.
+  const size_t sea =
+      FirstFrame(frames, moon, [](const RgbFrame& f) { return f.At(10, 300) == kSea; });
+  ASSERT_LT(sea, frames.size()) << "the sea never showed";
+  EXPECT_FALSE(frames[sea].At(630, 300) == kSea) << "the wipe revealed both edges at once";
+
+  // The waves play in their frame on the sea: the movie layer shows new pictures as it runs.
+  std::vector<Rgb> waves;
+  for (size_t i = sea; i < frames.size(); ++i) {
+    if (!(frames[i].At(350, 280) == kSea)) continue;
+    const Rgb c = frames[i].At(520, 96);
+    if (std::find(waves.begin(), waves.end(), c) == waves.end()) waves.push_back(c);
+  }
+  EXPECT_GE(waves.size(), 3u) << "the movie layer did not change from frame to frame";
 }
 
 }  // namespace
