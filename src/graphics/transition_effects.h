@@ -93,6 +93,9 @@ struct EffectContext {
 int ScreenAreaWidth();
 int ScreenAreaHeight();
 void PresentScreen();
+// Composes the new scene into the second work plane and presents the screen once: the
+// milliseconds that took, which the re-composing effects add to each step's cost.
+uint32_t FirstCompositionMs(EffectContext& c);
 
 // The frame-tick holds, through the references the script engine bound.
 void HoldScreenDrawing(bool on);

@@ -9,14 +9,7 @@ namespace nivar::graphics {
 
 void CrossFadeEffect(EffectContext& c, bool recompose) {
   const int32_t fadeTime = TransitionTimeFor(kFadeTime);
-  uint32_t composeMs = 0;
-  if (recompose) {
-    // What one step costs beyond the blend: composing the new scene and presenting a frame.
-    const uint32_t start = platform::TickMs();
-    ComposeFrameInto(c.fresh, 0);
-    PresentScreen();
-    composeMs = platform::Elapsed(platform::TickMs(), start);
-  }
+  const uint32_t composeMs = recompose ? FirstCompositionMs(c) : 0;
   const StepPlan plan = PlanSteps(recompose ? 1 : 14, c.durationMs, fadeTime, composeMs);
   for (int i = 1; i < plan.steps; ++i) {
     const uint32_t start = platform::TickMs();

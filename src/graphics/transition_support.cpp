@@ -63,6 +63,13 @@ void PresentScreen() {
   PresentFrame(0, 0, c.screenWidth, c.screenHeight, 0);
 }
 
+uint32_t FirstCompositionMs(EffectContext& c) {
+  const uint32_t start = platform::TickMs();
+  ComposeFrameInto(c.fresh, 0);
+  PresentScreen();
+  return platform::Elapsed(platform::TickMs(), start);
+}
+
 void HoldScreenDrawing(bool on) {
   uint8_t* hold = Graphics().holds.screenDraw;
   if (hold != nullptr) StoreShared(*hold, uint8_t{on ? uint8_t{1} : uint8_t{0}});

@@ -21,13 +21,7 @@ void RuleWipeEffect(EffectContext& c, bool recompose) {
   // A rule that cannot be loaded leaves the zeroed plane: an all-black rule.
   LoadPicture(c.pictureName, c.scratch);
   const int32_t wipeTime = TransitionTimeFor(kWipeTime);
-  uint32_t composeMs = 0;
-  if (recompose) {
-    const uint32_t start = platform::TickMs();
-    ComposeFrameInto(c.fresh, 0);
-    PresentScreen();
-    composeMs = platform::Elapsed(platform::TickMs(), start);
-  }
+  const uint32_t composeMs = recompose ? FirstCompositionMs(c) : 0;
   const StepPlan plan = PlanSteps(recompose ? 2 : 15, c.durationMs, wipeTime, composeMs);
   if (plan.steps == 1) return;
   // A quarter of the steps more on each side, so the soft edge enters and leaves completely.
