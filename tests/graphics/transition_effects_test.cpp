@@ -195,12 +195,8 @@ TEST_F(EffectTest, AMissingRulePictureIsReportedAndWipesAsAnAllBlackOne) {
 TEST_F(EffectTest, MosaicBlendsIntoGrowingBlocksAndBackWithoutTouchingGraPlaneOne) {
   Pattern(PlaneByNumber(0), 5);
   SetScenePattern(77);
-  std::vector<Bgr> oldPixels, newPixels;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      oldPixels.push_back(PixelOf(PlaneByNumber(0), x, y));
-      newPixels.push_back(PixelOf(PlaneByNumber(1), x, y));
-    }
+  const std::vector<Bgr> oldPixels = PixelsOf(PlaneByNumber(0));
+  const std::vector<Bgr> newPixels = PixelsOf(PlaneByNumber(1));
   const auto at = [](const std::vector<Bgr>& v, int x, int y) { return v[size_t(y * kW + x)]; };
   const int widths[8] = {2, 4, 6, 8, 22, 33, 88, 132}, heights[8] = {2, 4, 6, 8, 12, 32, 72, 96};
   // The colour at the centre of the block holding (x, y), cut to the screen at the far edges.
@@ -379,12 +375,8 @@ TEST_F(EffectTest, PushesMoveBothPicturesByTheElapsedShare) {
     for (const int variant : {0, 2}) {
       Pattern(PlaneByNumber(0), 5);
       SetScenePattern(77);
-      std::vector<Bgr> oldPixels, newPixels;
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-          oldPixels.push_back(PixelOf(PlaneByNumber(0), x, y));
-          newPixels.push_back(PixelOf(PlaneByNumber(1), x, y));
-        }
+      const std::vector<Bgr> oldPixels = PixelsOf(PlaneByNumber(0));
+      const std::vector<Bgr> newPixels = PixelsOf(PlaneByNumber(1));
       Run(type, 8, variant);
       ASSERT_EQ(shots_.size(), 9u);
       for (int e = 0; e < 8; ++e) {

@@ -74,6 +74,13 @@ Bgr TransitionTest::PixelOf(const Plane& p, int x, int y) {
   return {px[0], px[1], px[2]};
 }
 
+std::vector<Bgr> TransitionTest::PixelsOf(const Plane& p) {
+  std::vector<Bgr> pixels;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) pixels.push_back(PixelOf(p, x, y));
+  return pixels;
+}
+
 void TransitionTest::SetScene(Bgr colour) {
   Fill(PlaneByNumber(kScenePlane), colour);
   Fill(PlaneByNumber(1), colour);

@@ -45,6 +45,8 @@ class TransitionTest : public GraphicsTest {
   // Distinct colours everywhere, from `seed`.
   static void Pattern(Plane& p, int seed);
   static Bgr PixelOf(const Plane& p, int x, int y);
+  // Every pixel of the plane's kW x kH corner, row by row from the top.
+  static std::vector<Bgr> PixelsOf(const Plane& p);
 
   // Plane 2 as the live and staged background, filled with `colour`; GraPlane 1 holds it too.
   void SetScene(Bgr colour);
