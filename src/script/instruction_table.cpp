@@ -39,8 +39,8 @@ InstructionRegistrar::InstructionRegistrar(std::initializer_list<InstructionDef>
       continue;
     }
     InstructionDef& slot = table.defs[static_cast<size_t>(def.number)];
-    if (slot.fn != nullptr && !slot.reserved) {
-      if (!def.reserved) table.duplicates += std::to_string(def.number) + " ";
+    if (slot.fn != nullptr) {
+      table.duplicates += std::to_string(def.number) + " ";
       continue;
     }
     slot = def;

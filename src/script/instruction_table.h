@@ -72,9 +72,6 @@ struct InstructionDef {
   // empty.
   bool readsOwnText = false;
   bool yields = true;
-  // Reserved for a family that has not landed: arguments are read, nothing happens. A real
-  // definition of the same number replaces it.
-  bool reserved = false;
 };
 
 // Registers a family at static initialisation.

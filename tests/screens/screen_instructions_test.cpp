@@ -99,7 +99,6 @@ TEST(ScreenInstructionTable, EveryNumberHasItsInstruction) {
   for (const int n : numbers) {
     const script::InstructionDef* def = script::FindInstruction(n);
     ASSERT_NE(def, nullptr) << n;
-    EXPECT_FALSE(def->reserved) << n;
   }
   EXPECT_EQ(script::DuplicateInstructions(), "");
 }
