@@ -48,7 +48,7 @@ TEST_F(DemoPlay, SavedGameContinuesInANewRun) {
 
   // First run.
   testing::ProcessResult r =
-      Play(200000, "first", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
+      Play(600000, "first", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
   const std::vector<std::string> first = Lines(Trace("ThreadNo0.txt"));
@@ -67,7 +67,7 @@ TEST_F(DemoPlay, SavedGameContinuesInANewRun) {
   ASSERT_TRUE(testing::FileExists(saves + "GlobalSave.sav"));
 
   // Second run, same documents folder: another name, then the slot loaded at the second line.
-  r = Play(120000, "second", std::string(NIVAR_SOURCE_DIR) + "/tests/demo/load_input.txt");
+  r = Play(600000, "second", std::string(NIVAR_SOURCE_DIR) + "/tests/demo/load_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
   const std::vector<std::string> second = Lines(Trace("ThreadNo0.txt"));

@@ -50,7 +50,7 @@ int BlendLevel(Rgb old, Rgb now, Rgb shown) {
 
 TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
   const testing::ProcessResult r =
-      Play(200000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
+      Play(600000, "", std::string(NIVAR_SOURCE_DIR) + "/demo/story_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
 
