@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct DisplayEvent {
     kWake,         // a frame or a main-thread call is waiting
     kTextInput,    // text: characters the user typed, committed (UTF-8)
     kTextEditing,  // text: the input method's composition so far (UTF-8); empty ends it
+    kToolCommand,  // text: a scripted command for the open tool window (input files only)
   };
   Kind kind = Kind::kWake;
   int key = 0;
@@ -98,6 +100,21 @@ inline FitRect FitInside(int w, int h, int outW, int outH) {
   return r;
 }
 
+// A window of its own beside the game's (the configuration and debugging windows), drawn with
+// Dear ImGui. `draw` makes one frame between the toolkit's new-frame and render calls and
+// returns false once the window should go; `closeBox` runs when the user closes it by its frame.
+struct ToolWindowSpec {
+  std::string title;  // UTF-8
+  int width = 0, height = 0;
+  int centreX = 0, centreY = 0;  // desktop position of its centre
+  std::string fontPath;          // a font with Chinese and Japanese; empty: the toolkit's own
+  int fontIndex = 0;             // in a collection
+  float fontPixels = 13.0f;
+  std::vector<std::string> texts;  // UTF-8 captions whose glyphs the font atlas must hold
+  std::function<bool()> draw;
+  std::function<void()> closeBox;
+};
+
 // The headless backend's machine.
 struct HeadlessSetup {
   DesktopInfo desktop{1920, 1080, 32};
@@ -163,6 +180,18 @@ class Display {
   virtual void SetCursor(int id) = 0;
 
   virtual WindowShape Shape() = 0;
+
+  // Pixels per 1/96 inch of the screen the window is on; 1 where it cannot be told.
+  virtual float DisplayScale() = 0;
+  // Main thread. An id above 0, or 0 with *error (the headless backend makes none). Its events
+  // go to it and never reach WaitEvent's caller.
+  virtual int OpenToolWindow(const ToolWindowSpec& spec, std::string* error) = 0;
+  virtual void CloseToolWindow(int id) = 0;
+  // Main thread, once a pass of the loop: a frame of every open tool window; one whose draw
+  // returned false is closed.
+  virtual void DrawToolWindows() = 0;
+  // Main thread: what the screen shows of a tool window now, top-down BGR rows (tests).
+  virtual std::vector<uint8_t> ToolWindowImage(int id, int* width, int* height) = 0;
 
   // Main thread: a copy of the window image, top-down BGR rows (tests and screenshots).
   virtual std::vector<uint8_t> WindowImage(int* width, int* height) = 0;

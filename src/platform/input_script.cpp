@@ -156,6 +156,15 @@ bool ParseLine(std::istringstream& in, uint32_t at, std::vector<TimedEvent>* out
     out->push_back({at, Make(dir == "in" ? Kind::kFocusGained : Kind::kFocusLost)});
   } else if (verb == "close") {
     out->push_back({at, Make(Kind::kCloseRequested)});
+  } else if (verb == "ui") {
+    DisplayEvent e = Make(Kind::kToolCommand);
+    std::getline(in, e.text);
+    const size_t first = e.text.find_first_not_of(" \t");
+    if (first == std::string::npos) return Fail(why, "ui needs a command");
+    e.text = e.text.substr(first, e.text.find_last_not_of(" \t") + 1 - first);
+    if (!IsUtf8(e.text)) return Fail(why, "ui command is not UTF-8");
+    out->push_back({at, e});
+    return true;
   } else if (verb == "text" || verb == "compose") {
     DisplayEvent e = Make(verb == "text" ? Kind::kTextInput : Kind::kTextEditing);
     if (!ParseQuoted(in, &e.text, why)) return false;

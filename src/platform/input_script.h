@@ -12,6 +12,7 @@
 //   <ms> close                               (the user closes the window)
 //   <ms> text "<characters>"                 (typed text, committed, as an input method gives it)
 //   <ms> compose "<characters>"              (the input method's composition so far; "" ends it)
+//   <ms> ui <words...>                       (a command for the open tool window, UTF-8)
 //
 //   wait                                     (hold what follows until the game waits anew)
 //

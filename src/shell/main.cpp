@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   }
   nivar::ShellState& shell = nivar::Shell();
   shell.display = display.get();
+  shell.headless = !windowed;
   shell.dumpFolder = options.dumpFrames;
   int code = nivar::RunEngine(options);
   // Threads that did not end in time may still run; leaving at once is what stops them.

@@ -14,6 +14,7 @@
 #include "platform/encoding.h"
 #include "platform/frame_image.h"
 #include "platform/main_calls.h"
+#include "script/script_system.h"
 #include "shell/cursors.h"
 #include "shell/display_modes.h"
 #include "shell/program_icon.h"
@@ -178,7 +179,9 @@ bool CreateMainWindow() {
     ReportError("NIVAR.INI 的画面尺寸或平面数量无效");
     return false;
   }
-  w.debugMode2 = ReadConfigInt("WindowState", "EnableDebugMode2", 0) == kDebugMode2Code;
+  // "EnableDebugMode2" turns the debugging keys on when it holds the build's access code.
+  w.debugMode2 =
+      ReadConfigInt("WindowState", "EnableDebugMode2", 0) == script::DebugWindowAccessCode();
   platform::DesktopInfo desktop = s.display->Desktop();
   if (desktop.bitsPerPixel != 0 && desktop.bitsPerPixel < 16) {
     ReportError("请将屏幕颜色设为65535色(16Bit High Color)以上");

@@ -11,9 +11,6 @@
 
 namespace nivar {
 
-// "EnableDebugMode2" turns the debugging keys on when it holds this code.
-inline constexpr int32_t kDebugMode2Code = 8152;
-
 class TextInputOverlay;
 
 struct WindowState {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/config_window.h"
 #include "core/input_state.h"
 #include "core/shared_value.h"
 #include "platform/clock.h"
@@ -62,6 +63,8 @@ int RunMessageLoop(const LoopOptions& options) {
       dispatched = 0;
     }
     if (LoadShared(s.activeFlag) == 1) s.display->ShowFrame(false);
+    s.display->DrawToolWindows();
+    StoreShared(s.configWindowOpen, uint8_t{config::ConfigWindowOpen()});
   }
   return RunShutdown();
 }

@@ -46,6 +46,7 @@ struct ShellState {
   uint8_t configWindowOpen = 0;
 
   platform::Display* display = nullptr;
+  bool headless = false;   // the display draws no windows of ours
   std::string dumpFolder;  // where the display writes frames; empty: nowhere
   // Set when the window was destroyed: the main loop then runs the shutdown.
   uint8_t quitPosted = 0;

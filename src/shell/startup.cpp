@@ -33,6 +33,7 @@
 #include "shell/main_window.h"
 #include "shell/message_loop.h"
 #include "shell/shell_state.h"
+#include "shell/tool_windows.h"
 #include "sound/sound.h"
 #include "text/font.h"
 
@@ -202,6 +203,7 @@ int RunEngine(const Options& options) {
   StoreShared(shell.activeFlag, int32_t{1});
   // Step 15.
   ConnectScriptSystem();
+  ConnectToolWindows(shell.headless);
   if (!StartScripts(settings)) {
     ReportError("プライマリスクリプトファイルが読み込めませんでした");
     return 0;

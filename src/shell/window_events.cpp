@@ -1,7 +1,6 @@
 #include "shell/window_events.h"
 
-#include <cstdio>
-
+#include "config/debug_model.h"
 #include "core/input_state.h"
 #include "core/report.h"
 #include "graphics/graphics_state.h"
@@ -66,12 +65,10 @@ int FunctionKeyNumber(int key) {
 void ShowGeometry() {
   const ShellState& s = Shell();
   const DisplayModeState& m = Window().modes;
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "Screen %d x %d\nFull %d x %d\nDesktop %d x %d\nOffset y %d\nDisplay %d x %d",
-                s.screenX, s.screenY, m.fullWidth, m.fullHeight, m.desktopWidth, m.desktopHeight,
-                m.offsetY, m.displayWidth, m.displayHeight);
-  platform::ShowMessageBox(platform::GbkToUtf8(s.windowTitle), text);
+  const config::DisplayNumbers numbers{s.screenX,    s.screenY,      m.fullWidth,
+                                       m.fullHeight, m.desktopWidth, m.desktopHeight,
+                                       m.offsetY,    m.displayWidth, m.displayHeight};
+  platform::ShowMessageBox("", config::GeometryText(numbers));
 }
 
 void DebugKey(int number) {
@@ -269,8 +266,21 @@ void RequestClose(bool confirmed) {
   DestroyWindow();
 }
 
+namespace {
+
+// Keys, buttons and the wheel a modal window of ours keeps from the game.
+bool IsGameInput(Kind kind) {
+  return kind == Kind::kKeyDown || kind == Kind::kKeyUp || kind == Kind::kMouseDown ||
+         kind == Kind::kMouseUp || kind == Kind::kWheel || kind == Kind::kTextInput ||
+         kind == Kind::kTextEditing;
+}
+
+}  // namespace
+
 void HandleWindowEvent(const platform::DisplayEvent& event) {
   ShellState& s = Shell();
+  const auto& modal = Window().hooks.modalWindowOpen;
+  if (IsGameInput(event.kind) && modal && modal()) return;
   switch (event.kind) {
     case Kind::kCloseRequested:
       RequestClose(false);
@@ -334,6 +344,12 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
       }
       RedrawTextInput();
       break;
+    case Kind::kToolCommand: {
+      const auto& run = Window().hooks.toolCommand;
+      const std::string why = run ? run(event.text) : "no window takes commands";
+      if (!why.empty()) ReportError(platform::Utf8ToGbk("ui " + event.text + ": " + why));
+      break;
+    }
     default:
       break;
   }
@@ -357,6 +373,16 @@ intptr_t HandleWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam)
     case kMsgDestroyTextInput:
       text::InputBox().Close();
       return 0;
+    case kMsgConfirmDialog: {
+      // Dialog 132: the caller's question (GBK) with OK and Cancel; 1 for OK.
+      if (wParam == 0) return 0;
+      const std::string question = platform::GbkToUtf8(reinterpret_cast<const char*>(wParam));
+      return platform::ShowMessageBox(platform::GbkToUtf8(Shell().windowTitle), question,
+                                      platform::BoxButtons::kOkCancel,
+                                      platform::BoxIcon::kQuestion) == platform::BoxAnswer::kOk
+                 ? 1
+                 : 0;
+    }
     case kMsgMovieInactive:
       platform::ShowMessageBox(platform::GbkToUtf8(Shell().windowTitle),
                                "Movie再生:非アクティブ時にMovie再生を行う事は出来ません");

@@ -42,8 +42,12 @@ struct WindowHooks {
   std::function<int()> showQuitMenu;
   std::function<intptr_t()> returnToTitle;  // the quit menu's "タイトルへ戻る"
   std::function<void()> openDebugWindow;    // F2 in debug mode 2
+  // True while a window of ours is modal to the game window: the game takes no input then.
+  std::function<bool()> modalWindowOpen;
   // F5 in debug mode 2: thread 0's script file name and the message text (GBK).
   std::function<std::string()> debugClipboardText;
+  // A scripted command for the open tool window (UTF-8): "" once done, else why it was refused.
+  std::function<std::string(const std::string& command)> toolCommand;
   // Messages 1031 and 1034 belong to the configuration window and its callers.
   std::function<intptr_t(uint32_t message, intptr_t wParam, intptr_t lParam)> otherMessage;
 };

@@ -290,6 +290,13 @@ GlyphSource& FreeTypeSource() {
 
 }  // namespace
 
+FontFile SystemFontFile(const std::string& family) {
+  if (!FcInit()) return {};
+  const std::optional<Choice> choice = Resolve(family, false, false);
+  if (!choice) return {};
+  return {choice->path, choice->index};
+}
+
 GlyphSource& Glyphs() {
   GlyphSource* s = gInstalled.load();
   return s != nullptr ? *s : FreeTypeSource();

@@ -41,6 +41,14 @@ class GlyphSource {
   virtual bool Glyph(int face, char32_t unicode, bool bitmap, GlyphImage* out) = 0;
 };
 
+// The font file and face index the system gives for a family name (UTF-8); an empty path when
+// it has none. Windows of our own draw their Chinese text with the same face as the story.
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+FontFile SystemFontFile(const std::string& family);
+
 // The installed source (FreeType by default).
 GlyphSource& Glyphs();
 // Tests install a fake; nullptr restores FreeType. The font records made through the previous

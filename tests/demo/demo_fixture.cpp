@@ -78,12 +78,14 @@ ProcessResult DemoPlay::Play(int quitAfterMs, const std::string& folder,
   std::string ini = ReadFile(game_ / "NIVAR.INI");
   ini = InsertKey(ini, "WindowState", "EnableDebugMode1=2718");
   ini = InsertKey(ini, "SystemState", "ErrorLog=1");
+  for (const auto& [section, line] : iniKeys_) ini = InsertKey(ini, section, line);
   WriteFile(game_ / "NIVAR.INI", ini);
   ProcessOptions options;
   options.timeoutSeconds = quitAfterMs / 1000 + 60;
   options.env = {{"XDG_RUNTIME_DIR", runtime_.path()},
                  {"XDG_CONFIG_HOME", home_ / "config"},
                  {"XDG_DOCUMENTS_DIR", home_ / "documents"}};
+  options.env.insert(options.env.end(), env_.begin(), env_.end());
   std::vector<std::string> args = {game_.path(),     "--headless",   "--dump-frames",
                                    game_ / "frames", "--quit-after", std::to_string(quitAfterMs)};
   if (!inputFile.empty()) {

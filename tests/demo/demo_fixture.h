@@ -43,8 +43,9 @@ bool AnyFrame(const std::vector<RgbFrame>& frames, const auto& shows) {
 
 class DemoPlay : public ::testing::Test {
  protected:
-  // Plays a copy of the demo until its input closes the window, or for `quitAfterMs`. `folder` names the game folder below the
-  // temporary one (empty: the temporary one itself); `inputFile`, when given, is scripted input.
+  // Plays a copy of the demo until its input closes the window, or for `quitAfterMs`. `folder`
+  // names the game folder below the temporary one (empty: the temporary one itself); `inputFile`,
+  // when given, is scripted input.
   ProcessResult Play(int quitAfterMs, const std::string& folder = "",
                      const std::string& inputFile = "");
 
@@ -59,6 +60,10 @@ class DemoPlay : public ::testing::Test {
     const std::string& path() const { return root; }
     std::string operator/(std::string_view name) const { return root + "/" + std::string(name); }
   };
+
+  // Added to every run: INI lines as (section, line), and environment variables.
+  std::vector<std::pair<std::string, std::string>> iniKeys_;
+  std::vector<std::pair<std::string, std::string>> env_;
 
   TempDir temp_, runtime_, home_;
   GameFolder game_{temp_.path()};

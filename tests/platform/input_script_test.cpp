@@ -76,6 +76,10 @@ TEST(InputScript, TextAndCompositionCarryTheirQuotedCharacters) {
       {"composition", "10 compose \"ni\"", Kind::kTextEditing, "ni"},
       {"composition ended", "10 compose \"\"", Kind::kTextEditing, ""},
       {"Windows line end", "10 text \"x\"\r", Kind::kTextInput, "x"},
+      {"tool command, blanks trimmed", "10 ui  set musicVolume 40 \r", Kind::kToolCommand,
+       "set musicVolume 40"},
+      {"tool command in Chinese", "10 ui type registerName 名前", Kind::kToolCommand,
+       "type registerName 名前"},
   };
   for (const Case& c : cases) {
     std::vector<TimedEvent> events;
@@ -108,6 +112,8 @@ TEST(InputScript, RejectsMalformedTextNamingTheLine) {
       {"overlong slash", "10 text \"\xC0\xAF\"\n", "line 1: text is not UTF-8"},
       {"surrogate", "10 text \"\xED\xA0\x80\"\n", "line 1: text is not UTF-8"},
       {"beyond U+10FFFF", "10 text \"\xF4\x90\x80\x80\"\n", "line 1: text is not UTF-8"},
+      {"tool command without words", "10 ui   \n", "line 1: ui needs a command"},
+      {"tool command in GBK", "10 ui type a \xC4\xE3\n", "line 1: ui command is not UTF-8"},
   };
   for (const Case& c : cases) {
     std::vector<TimedEvent> events;

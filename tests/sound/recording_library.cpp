@@ -1,5 +1,7 @@
 #include "sound/recording_library.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,12 +18,24 @@ RecordingControl& Control() {
   return control;
 }
 
+// A whole engine run loads the library in its own process: the calls then go to the file
+// NIVAR_SOUND_CALLS names, a line each, for the test that started the run.
+void Append(const std::string& line) {
+  const char* path = std::getenv("NIVAR_SOUND_CALLS");
+  if (path == nullptr) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
 template <typename... Args>
 void Record(const char* what, Args... args) {
   std::string line = what;
   ((line += " " + std::to_string(args)), ...);
   std::lock_guard lock(Control().mutex);
   Control().calls.push_back(line);
+  Append(line);
 }
 
 int Open(void*, int rate, int bits, int channels, int count, int mode) {

@@ -371,8 +371,7 @@ TEST_F(InputStateTest, KeysFollowTheSwitchesAndModes) {
   // F6 in debug mode shows the display geometry.
   const std::vector<std::string> texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back().rfind("Screen 800 x 600\nFull 800 x 600\nDesktop 1920 x 1080", 0), 0u)
-      << texts.back();
+  EXPECT_EQ(texts.back().rfind("800 600 800 600 1920 1080\n", 0), 0u) << texts.back();
 }
 
 TEST_F(InputStateTest, KeysAreTakenOnceAndReleasedByKeyUp) {

@@ -1,8 +1,5 @@
 // A real SDL window: on the desktop in use, or on a virtual X server started for the test.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "support/virtual_screen.h"
 
 // The system's message bus library, which SDL's video start loads, keeps allocations for the
 // life of the process; the blocks it hangs off them are seen only through frames the fast
@@ -23,44 +21,8 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace nivar::platform {
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-// Starts Xvfb on a free display number and points DISPLAY at it for the test's life.
-class VirtualScreen {
- public:
-  bool Start(int width, int height) {
-    for (int n = 90; n < 110; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      const std::string name = ":" + std::to_string(n);
-      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      pid_ = fork();
-      if (pid_ == 0) {
-        execl(kXvfb, kXvfb, name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      if (pid_ < 0) return false;
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!std::filesystem::exists(socket)) return false;
-      setenv("DISPLAY", name.c_str(), 1);
-      return true;
-    }
-    return false;
-  }
-  ~VirtualScreen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using testing::kXvfb;
+using testing::VirtualScreen;
 
 // Lets the window system catch up with what was asked of it.
 void Pump(Display& d, int ms) {

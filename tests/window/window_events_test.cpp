@@ -155,6 +155,44 @@ TEST_F(WindowEventsTest, WindowMessagesReachTheDisplay) {
   };
   EXPECT_EQ(HandleWindowMessage(kMsgOpenConfigWindow, 2, 3), 5);
   EXPECT_EQ(seen, kMsgOpenConfigWindow);
+
+  // Dialog 132: the caller's question, 1 for OK.
+  const std::string question = platform::Utf8ToGbk("确定吗？");
+  boxes_.QueueAnswer(platform::BoxAnswer::kCancel);
+  EXPECT_EQ(HandleWindowMessage(kMsgConfirmDialog, reinterpret_cast<intptr_t>(question.c_str()), 0),
+            0);
+  EXPECT_EQ(BoxTexts().back(), "确定吗？");
+  EXPECT_EQ(HandleWindowMessage(kMsgConfirmDialog, reinterpret_cast<intptr_t>(question.c_str()), 0),
+            1);
+}
+
+TEST_F(WindowEventsTest, ToolWindowsTakeTheirCommandsAndKeepInputFromTheGame) {
+  ASSERT_TRUE(Open());
+  std::string got;
+  Window().hooks.toolCommand = [&](const std::string& command) {
+    got = command;
+    return command == "press ok" ? std::string() : std::string("unknown");
+  };
+  platform::DisplayEvent command;
+  command.kind = platform::DisplayEvent::Kind::kToolCommand;
+  command.text = "press ok";
+  const size_t boxes = BoxTexts().size();
+  HandleWindowEvent(command);
+  EXPECT_EQ(got, "press ok");
+  EXPECT_EQ(BoxTexts().size(), boxes);
+
+  // A modal window of ours open: the game sees no key, but the window's commands still arrive.
+  bool modal = true;
+  Window().hooks.modalWindowOpen = [&] { return modal; };
+  Key(keys::kF1 + 2);
+  EXPECT_EQ(input().functionKeyFlags[2], 0);
+  command.text = "press nothing";
+  HandleWindowEvent(command);
+  EXPECT_EQ(got, "press nothing");
+  EXPECT_EQ(BoxTexts().back(), "ui press nothing: unknown") << "a refused command is reported";
+  modal = false;
+  Key(keys::kF1 + 2);
+  EXPECT_EQ(input().functionKeyFlags[2], 1);
 }
 
 TEST_F(WindowEventsTest, MessagesFromOtherThreadsRunOnTheMainThread) {
@@ -168,7 +206,7 @@ TEST_F(WindowEventsTest, MessagesFromOtherThreadsRunOnTheMainThread) {
   std::atomic<bool> done{false};
   intptr_t result = 0;
   std::thread sender([&] {
-    result = SendMainWindowMessage(kMsgConfirmDialog, 0, 0);
+    result = SendMainWindowMessage(kMsgOpenConfigWindow, 0, 0);
     done = true;
   });
   while (!done) platform::MainCalls().Drain();

@@ -154,6 +154,20 @@ class HeadlessDisplay final : public Display {
     return image_.Copy(width, height);
   }
 
+  float DisplayScale() override { return 1.0f; }
+
+  // Tool windows are drawn on a screen only; their models run without them.
+  int OpenToolWindow(const ToolWindowSpec&, std::string* error) override {
+    *error = "no screen to show a window on";
+    return 0;
+  }
+  void CloseToolWindow(int) override {}
+  void DrawToolWindows() override {}
+  std::vector<uint8_t> ToolWindowImage(int, int* width, int* height) override {
+    *width = *height = 0;
+    return {};
+  }
+
   // Full screen shows the window image scaled into the desktop, as the real backend does.
   std::vector<uint8_t> Screenshot(int* width, int* height) override {
     int w = 0, h = 0;

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/frame_image.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_tool_window.h"
 
 namespace nivar::platform {
 namespace {
@@ -74,6 +75,7 @@ class SdlDisplay final : public Display {
   }
 
   void Close() override {
+    tools_.clear();
     for (auto& [id, cursor] : cursors_) {
       for (SDL_Cursor* c : cursor.frames) SDL_FreeCursor(c);
     }
@@ -101,6 +103,11 @@ class SdlDisplay final : public Display {
   bool WaitEvent(DisplayEvent* event, uint32_t timeoutMs) override {
     SDL_Event e;
     while (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(timeoutMs, AnimateCursor())))) {
+      if (SdlToolWindow* tool = ToolFor(EventWindowId(e))) {
+        tool->Handle(e);
+        timeoutMs = 0;
+        continue;
+      }
       if (Translate(e, event)) return true;
       timeoutMs = 0;  // an event we ignore must not restart the wait
     }
@@ -403,6 +410,60 @@ class SdlDisplay final : public Display {
     return stepLength(step) - elapsed;
   }
 
+  float DisplayScale() override {
+    float vertical = 0;
+    const int screen = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDisplayDPI(screen < 0 ? 0 : screen, nullptr, nullptr, &vertical) != 0 ||
+        vertical <= 0)
+      return 1.0f;
+    return vertical / 96.0f;
+  }
+
+  int OpenToolWindow(const ToolWindowSpec& spec, std::string* error) override {
+    if (!window_) {
+      *error = "the game window is not open";
+      return 0;
+    }
+    auto tool = std::make_unique<SdlToolWindow>();
+    if (!tool->Open(spec, error)) return 0;
+    const int id = nextToolId_++;
+    tools_[id] = std::move(tool);
+    return id;
+  }
+
+  void CloseToolWindow(int id) override {
+    tools_.erase(id);
+    // The game's pointer comes back as the game left it.
+    SetCursor(currentCursor_);
+  }
+
+  void DrawToolWindows() override {
+    for (auto it = tools_.begin(); it != tools_.end();) {
+      if (it->second->Draw()) {
+        ++it;
+      } else {
+        it = tools_.erase(it);
+        SetCursor(currentCursor_);
+      }
+    }
+  }
+
+  std::vector<uint8_t> ToolWindowImage(int id, int* width, int* height) override {
+    auto it = tools_.find(id);
+    if (it == tools_.end()) {
+      *width = *height = 0;
+      return {};
+    }
+    return it->second->Image(width, height);
+  }
+
+  SdlToolWindow* ToolFor(uint32_t windowId) {
+    if (windowId == 0) return nullptr;
+    for (auto& [id, tool] : tools_)
+      if (tool->WindowId() == windowId) return tool.get();
+    return nullptr;
+  }
+
   bool Translate(const SDL_Event& e, DisplayEvent* out) {
     using Kind = DisplayEvent::Kind;
     *out = DisplayEvent{};
@@ -421,6 +482,13 @@ class SdlDisplay final : public Display {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             out->kind = Kind::kFocusLost;
             return true;
+          case SDL_WINDOWEVENT_ENTER:
+            // A tool window may have shown the arrow: the game's pointer comes back.
+            if (!tools_.empty()) {
+              SetCursor(currentCursor_);
+              SDL_ShowCursor(Shape().cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+            }
+            return false;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             out->kind = Kind::kExposed;
@@ -497,6 +565,9 @@ class SdlDisplay final : public Display {
 
   std::mutex shapeMutex_;
   WindowShape shape_;
+
+  std::map<int, std::unique_ptr<SdlToolWindow>> tools_;
+  int nextToolId_ = 1;
 };
 
 }  // namespace
