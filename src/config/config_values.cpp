@@ -15,6 +15,7 @@
 #include "core/shared_value.h"
 #include "graphics/graphics_state.h"
 #include "platform/processor.h"
+#include "save/default_settings.h"
 #include "save/global_block.h"
 #include "save/save_state.h"
 #include "script/engine_state.h"
@@ -24,8 +25,6 @@
 
 namespace nivar::config {
 namespace {
-
-constexpr float kFastProcessorMhz = 2100.0f;
 
 int32_t Percent(int32_t value) {
   return std::clamp(value, 0, 100);
@@ -99,33 +98,7 @@ int VoiceBoxCount(int32_t voiceCount) {
 
 ConfigValues DefaultConfigValues(const ConfigValues& current, const DefaultSources& sources) {
   ConfigValues d = current;
-  d.configPage = 0;
-  d.frameRateMode = sources.clockMhz < kFastProcessorMhz ? 1 : 2;
-  d.effectSpeedFlg = 2;
-  d.fullScreen = 0;
-  d.cursorKind = 2;
-  d.mesSpeed = 50;
-  d.skipWait = 99;
-  d.skipReadAutomatically = 0;
-  d.skipUnread = 0;
-  d.selectEndFlg = 0;
-  d.autoSpeed = 60;
-  d.voiceTextInStep = 1;
-  d.autoWaitsForVoice = 1;
-  d.readTextColour = 1;
-  d.rightClickAction = 1;
-  d.keyboardCursorMode = 0;
-  d.fontChoice = 0;
-  d.fadeIn = 1;
-  d.clickStopsVoice = 1;
-  d.mouseAutoMoveFlg = 1;
-  d.soundEnabled = 1;
-  d.musicVolume = d.effectVolume = d.voiceVolume = d.movieVolume = 90;
-  d.soundOperationMode = sources.soundOperationMode;
-  d.useSse = sources.hasSse ? 1 : 0;
-  d.hideFrameWhileSkipping = 0;
-  d.waitForVerticalSync = 0;
-  d.noEffectsOnClick = 0;
+  save::FillDefaultSettings(d, {sources.clockMhz, sources.hasSse, sources.soundOperationMode});
   d.voiceCount = std::clamp(sources.voiceSelect, 0, kVoiceSwitches);
   std::fill(std::begin(d.voiceSwitches), std::end(d.voiceSwitches), 1);
   return d;

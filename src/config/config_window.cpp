@@ -15,7 +15,6 @@
 #include "config/debug_view.h"
 #include "core/input_state.h"
 #include "core/report.h"
-#include "platform/encoding.h"
 #include "platform/main_calls.h"
 #include "script/threads.h"
 
@@ -77,7 +76,7 @@ bool Show(const std::string& title, int width, int height, std::vector<std::stri
   spec.closeBox = std::move(closeBox);
   std::string error;
   *id = w.host.display->OpenToolWindow(spec, &error);
-  if (*id == 0) ReportError(platform::Utf8ToGbk(title + ": " + error));
+  if (*id == 0) ReportError(title + ": " + error);
   return *id != 0;
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/graphics_state.h"
 #include "movie/movie.h"
 #include "platform/processor.h"
+#include "save/default_settings.h"
 #include "save/save_state.h"
 #include "script/engine_state.h"
 #include "script/registers.h"
@@ -22,7 +23,6 @@
 namespace nivar::save {
 namespace {
 
-constexpr int32_t kFastProcessorMhz = 2100;
 static_assert(kTransitionTimes == kTransitionTimeCount);
 
 void ReadShell(int32_t* field, int32_t* out) {
@@ -229,35 +229,10 @@ void FillFreshGlobalBlock() {
   platform::ProcessorSource* source = Hooks().processor;
   b.processor =
       platform::FillProcessorRecord(source != nullptr ? *source : platform::RealProcessor());
-  b.configPage = 0;
-  b.frameRateMode = RecordClockMhz(b.processor) < kFastProcessorMhz ? 1 : 2;
-  b.effectSpeedFlg = 2;
-  b.fullScreen = 0;
-  b.cursorKind = 2;
-  b.mesSpeed = 50;
-  b.skipWait = 99;
-  b.skipReadAutomatically = 0;
-  b.skipUnread = 0;
-  b.selectEndFlg = 0;
-  b.autoSpeed = 60;
-  b.voiceTextInStep = 1;
-  b.autoWaitsForVoice = 1;
-  b.readTextColour = 1;
-  b.rightClickAction = 1;
-  b.keyboardCursorMode = 0;
-  b.fontChoice = 0;
-  b.fadeIn = 1;
-  b.clickStopsVoice = 1;
+  FillDefaultSettings(b, {RecordClockMhz(b.processor), platform::RecordHasSse(b.processor),
+                          ReadConfigInt("SystemState", "SoundOperationMode", 2)});
   b.fastText = 0;
-  b.mouseAutoMoveFlg = 1;
-  b.soundEnabled = 1;
-  b.musicVolume = b.effectVolume = b.voiceVolume = b.movieVolume = 90;
-  b.soundOperationMode = ReadConfigInt("SystemState", "SoundOperationMode", 2);
   b.hasMmx = RecordInt(b.processor, platform::processor_offsets::kMmx) != 0 ? 1 : 0;
-  b.useSse = platform::RecordHasSse(b.processor) ? 1 : 0;
-  b.hideFrameWhileSkipping = 0;
-  b.waitForVerticalSync = 0;
-  b.noEffectsOnClick = 0;
   b.lastSavedSlot = -1;
   b.confirmSlotActions = 1;
   b.rightClickScreen = 3;

@@ -24,6 +24,8 @@ const char kUsage[] =
     "                     typed text, as an input method commits it, and its composition:\n"
     "                       650 compose \"ni\"           700 text \"Li Lei\"\n"
     "                     (UTF-8 in quotes; \\\" is a quote and \\\\ a backslash inside)\n"
+    "                     commands for the open configuration or debugging window:\n"
+    "                       800 ui set mesSpeed 80     900 ui press ok\n"
     "                     a line 'wait' holds what follows until the game next waits for\n"
     "                     the player (a line shown, a choice, a screen); times after it\n"
     "                     count from then\n"

@@ -53,7 +53,7 @@ config::WindowHost Host(bool headless) {
   host.internetAvailable = &platform::NetworkAvailable;
   host.openUrl = [](const std::string& url) {
     std::string error;
-    if (!platform::OpenWebLink(url, &error)) ReportError(platform::Utf8ToGbk(error));
+    if (!platform::OpenWebLink(url, &error)) ReportError(error);
   };
   return host;
 }

@@ -347,7 +347,7 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
     case Kind::kToolCommand: {
       const auto& run = Window().hooks.toolCommand;
       const std::string why = run ? run(event.text) : "no window takes commands";
-      if (!why.empty()) ReportError(platform::Utf8ToGbk("ui " + event.text + ": " + why));
+      if (!why.empty()) ReportError("ui " + event.text + ": " + why);
       break;
     }
     default:
