@@ -9,6 +9,7 @@
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/star_effect.h"
 #include "platform/clock.h"
 
 namespace nivar::graphics {
@@ -289,7 +290,7 @@ int Compose(Plane* own, int target, int publish) {
 
   if (g.hooks.drawMessageWindow) g.hooks.drawMessageWindow(out);
   if (g.hooks.drawMouths) g.hooks.drawMouths(out);
-  if (g.hooks.starEffectOn && g.hooks.starEffectOn() && g.hooks.drawStars) g.hooks.drawStars(out);
+  DrawStars(out);
   if (g.hooks.messageWindowShown && g.hooks.messageWindowShown()) {
     for (int k = 0; k < 2; ++k) {
       if (g.topMostValue[k] == 0) continue;

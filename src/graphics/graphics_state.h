@@ -13,6 +13,7 @@
 #include "graphics/gr_format.h"
 #include "graphics/layers.h"
 #include "graphics/plane.h"
+#include "graphics/star_effect.h"
 
 namespace nivar::graphics {
 
@@ -57,8 +58,6 @@ struct GraphicsHooks {
   std::function<bool()> quitRequested;
   std::function<void(Plane& target)> drawMessageWindow;
   std::function<void(Plane& target)> drawMouths;
-  std::function<bool()> starEffectOn;
-  std::function<void(Plane& target)> drawStars;
   std::function<bool()> messageWindowShown;
   // The flip buffer (0..2) holding the current frame of the movie bound to a plane, or -1.
   std::function<int(int planeNumber)> currentMovieBuffer;
@@ -69,10 +68,8 @@ struct GraphicsHooks {
   std::function<int64_t(std::string_view entryName, uint8_t* buffer, size_t capacity)>
       readPicturePack;
 
-  // Filled by the subsystems that run these effects; the script instructions have checked the
-  // arguments already.
-  // on = 0 stops the effect; count 0..1000, lifeRange >= 1.
-  std::function<void(int on, int count, int lifeBase, int lifeRange, int colourMode)> starEffect;
+  // Filled by the subsystem that runs this effect; the script instruction has checked the
+  // argument already.
   // on != 0: the thumbnail plane holds the picture saves are to show; on = 0: capture again.
   std::function<void(int on)> thumbnailPicture;
 };
@@ -134,6 +131,8 @@ struct GraphicsState {
   std::vector<uint8_t> fileBuffer;  // picture loading, under the image-load lock
   std::vector<uint8_t> decodeBuffer;
   std::vector<uint8_t> grFileBuffer;  // loose ".gr" files, under the picture-decoding lock
+
+  StarEffectState stars;
 
   GraphicsHooks hooks;
   FrameHolds holds;

@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <type_traits>
+
+#include "platform/sync.h"
+#include "platform/thread.h"
 
 namespace nivar::graphics {
 struct Plane;
@@ -147,6 +151,10 @@ struct WaitCursorAnimation {
 struct StoryEngineState {
   LipSyncSlot lipSync[kLipSyncSlots];
   int32_t pendingLipSyncSlot = -1;  // from the last name statement, for the next text statement
+  // The one mouth thread, and the event that stays set while it may run (shared with it, since
+  // a thread that missed its stop may outlive the record).
+  platform::ThreadSlot mouthThread;
+  std::shared_ptr<platform::Event> mouthRun;
   WaitCursorAnimation waitCursor;
   StoryHooks hooks;
 };

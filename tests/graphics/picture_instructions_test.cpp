@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/locks.h"
 #include "graphics/bmp_format.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present_sink.h"
+#include "graphics/star_effect.h"
 #include "platform/clock.h"
 #include "script/engine_state.h"
+#include "script/hooks.h"
 #include "script/registers.h"
+#include "script/script_system.h"
 #include "script_env.h"
 #include "script_text.h"
 #include "support/temp_dir.h"
@@ -31,6 +36,7 @@ class PictureInstructionTest : public ::testing::Test {
     platform::SetClock(&clock_);
   }
   void TearDown() override {
+    graphics::SwitchStarEffect(0, {});
     platform::SetClock(nullptr);
     graphics::ReleasePlanes();
     Graphics().hooks = graphics::GraphicsHooks{};
@@ -196,7 +202,6 @@ TEST_F(PictureInstructionTest, OutOfRangeNumbersReportAndChangeNothing) {
       {"4(1,\"rule\",-5,0)", "Transition指令 : 时间不合法 : -5"},
   };
   int hookCalls = 0;
-  Graphics().hooks.starEffect = [&](int, int, int, int, int) { ++hookCalls; };
   // A transition or screen effect that ran would present frames.
   Graphics().hooks.submitFrame = [&](const uint8_t*, int, int, int) { ++hookCalls; };
   for (const BadCase& c : cases) {
@@ -211,6 +216,8 @@ TEST_F(PictureInstructionTest, OutOfRangeNumbersReportAndChangeNothing) {
     for (const auto& u : Graphics().userPlanes) EXPECT_FALSE(u.inUse) << c.statement;
   }
   EXPECT_EQ(hookCalls, 0);
+  EXPECT_EQ(Graphics().stars.on, 0);
+  EXPECT_FALSE(Graphics().stars.running) << "no star thread started";
 }
 
 TEST_F(PictureInstructionTest, PictureLoadNamesAndPlaneInfo) {
@@ -300,15 +307,38 @@ TEST_F(PictureInstructionTest, UserPlanesAndMaskFilter) {
   EXPECT_TRUE(env.Reports().empty());
 }
 
-TEST_F(PictureInstructionTest, LaterEffectsGetTheirArguments) {
-  std::vector<int> got;
-  Graphics().hooks.starEffect = [&](int on, int count, int base, int range, int colour) {
-    got = {on, count, base, range, colour};
+TEST_F(PictureInstructionTest, StarEffectSwitchesOnSurvivesTheResetAndSwitchesOff) {
+  graphics::StarEffectState& stars = Graphics().stars;
+  const auto params = [&] {
+    platform::LockGuard lock(Locks().star);
+    const graphics::StarParams& p = stars.table.params;
+    return std::vector<int>{p.count, p.lifeBase, p.lifeRange, p.colourMode};
   };
   Run("37(1,1000,30,1,2)");
-  EXPECT_EQ(got, (std::vector<int>{1, 1000, 30, 1, 2}));
+  EXPECT_EQ(stars.on, 1);
+  EXPECT_EQ(params(), (std::vector<int>{1000, 30, 1, 2}));
+  ASSERT_TRUE(stars.thread.Running());
+  const std::shared_ptr<platform::Event> thread = stars.running;
+
+  // The reset hides the stars; the thread goes on, and switching on again keeps it.
+  ResetGame();
+  EXPECT_EQ(stars.on, 0);
+  EXPECT_TRUE(stars.thread.Running());
+  Run("37(1,5,7,3,0)");
+  EXPECT_EQ(stars.on, 1);
+  EXPECT_EQ(stars.running, thread);
+  EXPECT_EQ(params(), (std::vector<int>{5, 7, 3, 0}));
+
   Run("37(0,99999,0,0,0)");
-  EXPECT_EQ(got[0], 0) << "stopping needs no valid parameters";
+  EXPECT_EQ(stars.on, 0) << "stopping needs no valid parameters";
+  EXPECT_FALSE(stars.thread.Running());
+  EXPECT_TRUE(env.Reports().empty());
+
+  // The script system's start leaves it off with every parameter 0.
+  Run("37(1,5,7,3,0)");
+  RunHooks(Hook::kGameStart);
+  EXPECT_EQ(stars.on, 0);
+  EXPECT_EQ(params(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 }  // namespace

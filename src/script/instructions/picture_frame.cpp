@@ -5,6 +5,7 @@
 #include "graphics/compose.h"
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
+#include "graphics/star_effect.h"
 #include "graphics/transition.h"
 #include "script/engine_state.h"
 #include "script/frame_holds.h"
@@ -17,8 +18,6 @@ namespace {
 
 using graphics::Graphics;
 using picture::CheckPlane;
-
-constexpr int32_t kMaxStars = 1000;
 
 Step Compose(Interp&, const Args& a) {
   const int32_t plane = a.Int(0);
@@ -78,7 +77,7 @@ Step ScreenEffect(Interp&, const Args& a) {
 
 Step StarEffect(Interp&, const Args& a) {
   const int32_t on = a.Int(0), count = a.Int(1), lifeRange = a.Int(3);
-  if (on != 0 && (count < 0 || count > kMaxStars)) {
+  if (on != 0 && (count < 0 || count > graphics::kStarRecords)) {
     ReportError("StarEffect指令 : 星星数请设为0～1000 : " + std::to_string(count));
     return Step::kNext;
   }
@@ -86,16 +85,19 @@ Step StarEffect(Interp&, const Args& a) {
     ReportError("StarEffect指令 : 寿命范围请设为1以上 : " + std::to_string(lifeRange));
     return Step::kNext;
   }
-  auto& hook = Graphics().hooks.starEffect;
-  if (hook) hook(on, count, a.Int(2), lifeRange, a.Int(4));
+  graphics::SwitchStarEffect(on, graphics::StarParams{count, a.Int(2), lifeRange, a.Int(4)});
   return Step::kNext;
 }
 
-// The game reset clears the layers, effects and plane names with the rest of the game state.
-// Transitions and screen effects hold the frame tick through the holds kept here.
+// The game reset clears the layers, effects and plane names with the rest of the game state, and
+// hides the stars; the script system's start switches the star effect off and the shutdown ends
+// its thread. Transitions and screen effects hold the frame tick through the holds kept here.
 const struct GraphicsRegistrar {
   GraphicsRegistrar() {
     AddHook(Hook::kGameReset, &graphics::ResetGraphicsForNewGame);
+    AddHook(Hook::kGameReset, &graphics::HideStars);
+    AddHook(Hook::kGameStart, &graphics::ClearStarEffect);
+    AddHook(Hook::kShutdown, &graphics::StopStarEffect);
     Graphics().holds = {&State().screenDrawHold, &State().game.switches.autoIntLayer};
   }
 } kGraphicsRegistrar;
