@@ -103,7 +103,7 @@ inline FitRect FitInside(int w, int h, int outW, int outH) {
 // A window of its own beside the game's (the configuration and debugging windows), drawn with
 // Dear ImGui. `draw` makes one frame between the toolkit's new-frame and render calls and
 // returns false once the window should go; `closeBox` runs when the user closes it by its frame.
-struct ToolWindowSpec {
+struct ToolWindowRequest {
   std::string title;  // UTF-8
   int width = 0, height = 0;
   int centreX = 0, centreY = 0;  // desktop position of its centre
@@ -185,7 +185,7 @@ class Display {
   virtual float DisplayScale() = 0;
   // Main thread. An id above 0, or 0 with *error (the headless backend makes none). Its events
   // go to it and never reach WaitEvent's caller.
-  virtual int OpenToolWindow(const ToolWindowSpec& spec, std::string* error) = 0;
+  virtual int OpenToolWindow(const ToolWindowRequest& request, std::string* error) = 0;
   virtual void CloseToolWindow(int id) = 0;
   // Main thread, once a pass of the loop: a frame of every open tool window; one whose draw
   // returned false is closed.

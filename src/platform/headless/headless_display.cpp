@@ -157,7 +157,7 @@ class HeadlessDisplay final : public Display {
   float DisplayScale() override { return 1.0f; }
 
   // Tool windows are drawn on a screen only; their models run without them.
-  int OpenToolWindow(const ToolWindowSpec&, std::string* error) override {
+  int OpenToolWindow(const ToolWindowRequest&, std::string* error) override {
     *error = "no screen to show a window on";
     return 0;
   }

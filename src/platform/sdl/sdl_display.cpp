@@ -419,13 +419,13 @@ class SdlDisplay final : public Display {
     return vertical / 96.0f;
   }
 
-  int OpenToolWindow(const ToolWindowSpec& spec, std::string* error) override {
+  int OpenToolWindow(const ToolWindowRequest& request, std::string* error) override {
     if (!window_) {
       *error = "the game window is not open";
       return 0;
     }
     auto tool = std::make_unique<SdlToolWindow>();
-    if (!tool->Open(spec, error)) return 0;
+    if (!tool->Open(request, error)) return 0;
     const int id = nextToolId_++;
     tools_[id] = std::move(tool);
     return id;

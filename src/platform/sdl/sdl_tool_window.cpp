@@ -25,9 +25,9 @@ class ContextScope {
 
 // The common Chinese characters, the kana, and every character of the captions: the whole CJK
 // range would make an atlas too large for a small window.
-bool LoadFont(const ToolWindowSpec& spec, std::string* error) {
+bool LoadFont(const ToolWindowRequest& request, std::string* error) {
   ImGuiIO& io = ImGui::GetIO();
-  if (spec.fontPath.empty()) {
+  if (request.fontPath.empty()) {
     io.Fonts->AddFontDefault();
     return io.Fonts->Build();
   }
@@ -35,14 +35,15 @@ bool LoadFont(const ToolWindowSpec& spec, std::string* error) {
   builder.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
   static const ImWchar kKana[] = {0x3000, 0x30FF, 0xFF00, 0xFFEF, 0x2500, 0x25FF, 0};
   builder.AddRanges(kKana);
-  for (const std::string& text : spec.texts) builder.AddText(text.c_str());
+  for (const std::string& text : request.texts) builder.AddText(text.c_str());
   ImVector<ImWchar> ranges;
   builder.BuildRanges(&ranges);
   ImFontConfig config;
-  config.FontNo = spec.fontIndex;
-  if (!io.Fonts->AddFontFromFileTTF(spec.fontPath.c_str(), spec.fontPixels, &config, ranges.Data) ||
+  config.FontNo = request.fontIndex;
+  if (!io.Fonts->AddFontFromFileTTF(request.fontPath.c_str(), request.fontPixels, &config,
+                                    ranges.Data) ||
       !io.Fonts->Build()) {
-    *error = "cannot load the font " + spec.fontPath;
+    *error = "cannot load the font " + request.fontPath;
     return false;
   }
   return true;
@@ -86,11 +87,12 @@ SdlToolWindow::~SdlToolWindow() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool SdlToolWindow::Open(const ToolWindowSpec& spec, std::string* error) {
-  spec_ = spec;
-  window_ = SDL_CreateWindow(spec.title.c_str(), std::max(0, spec.centreX - spec.width / 2),
-                             std::max(0, spec.centreY - spec.height / 2), spec.width, spec.height,
-                             SDL_WINDOW_SHOWN);
+bool SdlToolWindow::Open(const ToolWindowRequest& request, std::string* error) {
+  request_ = request;
+  window_ =
+      SDL_CreateWindow(request.title.c_str(), std::max(0, request.centreX - request.width / 2),
+                       std::max(0, request.centreY - request.height / 2), request.width,
+                       request.height, SDL_WINDOW_SHOWN);
   if (!window_) {
     *error = SDL_GetError();
     return false;
@@ -109,7 +111,7 @@ bool SdlToolWindow::Open(const ToolWindowSpec& spec, std::string* error) {
   // The game owns the pointer's shape; a hidden game cursor must not hide it here.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
   ImGui::StyleColorsLight();
-  if (!LoadFont(spec, error)) return false;
+  if (!LoadFont(request, error)) return false;
   if (!ImGui_ImplSDL2_InitForSDLRenderer(window_) || !ImGui_ImplSDLRenderer_Init(renderer_)) {
     *error = "cannot start the window toolkit";
     return false;
@@ -121,7 +123,7 @@ bool SdlToolWindow::Open(const ToolWindowSpec& spec, std::string* error) {
 
 void SdlToolWindow::Handle(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
-    if (spec_.closeBox) spec_.closeBox();
+    if (request_.closeBox) request_.closeBox();
     return;
   }
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_ENTER) {
@@ -144,7 +146,7 @@ bool SdlToolWindow::Frame() {
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  const bool keep = spec_.draw ? spec_.draw() : false;
+  const bool keep = request_.draw ? request_.draw() : false;
   ImGui::Render();
   SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
   SDL_RenderClear(renderer_);

@@ -18,7 +18,7 @@ class SdlToolWindow {
  public:
   ~SdlToolWindow();
   // False with *error when the window, its renderer or its font cannot be made.
-  bool Open(const ToolWindowSpec& spec, std::string* error);
+  bool Open(const ToolWindowRequest& request, std::string* error);
   uint32_t WindowId() const { return windowId_; }
   // An event addressed to this window.
   void Handle(const SDL_Event& e);
@@ -29,7 +29,7 @@ class SdlToolWindow {
  private:
   bool Frame();  // drawn, not yet presented
 
-  ToolWindowSpec spec_;
+  ToolWindowRequest request_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   ImGuiContext* context_ = nullptr;
