@@ -3,7 +3,8 @@ function(nivar_test name)
   if(NOT NIVAR_BUILD_TESTS)
     return()
   endif()
-  # SERIAL: the cases play the whole engine against scripted input and run with nothing beside them.
+  # SERIAL: the cases play the whole engine against scripted input: one at a time, with a longer
+  # time limit, while other tests run beside them.
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
@@ -18,12 +19,12 @@ function(nivar_test name)
     # Child processes (the engine run by end-to-end tests) inherit it too.
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.txt")
   endif()
-  set(serial "")
+  set(serial TIMEOUT 300)
   if(A_SERIAL)
-    set(serial RUN_SERIAL TRUE)
+    set(serial RESOURCE_LOCK engine_play TIMEOUT 900)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 ${environment} ${serial})
+    PROPERTIES ${environment} ${serial})
 endfunction()
 
 # One Google Benchmark executable per call.
@@ -31,8 +32,7 @@ function(nivar_bench name)
   if(NOT NIVAR_BUILD_BENCH)
     return()
   endif()
-  # SERIAL: the cases play the whole engine against scripted input and run with nothing beside them.
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
-  libogg-dev libvorbis-dev zlib1g-dev libpng-dev
+  libogg-dev libvorbis-dev zlib1g-dev libpng-dev libstb-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev
   xvfb xauth

@@ -1,6 +1,7 @@
 // The demo's story played through with the input file kept beside it: the player's name typed
 // into the box, every line shown in order with its speaker and voice, the lines drawn where the
-// layout puts them, the notice, the click-wait marker, and the way back to the idle loop.
+// layout puts them, the notice, the click-wait marker, the first character's moving mouth, the
+// sparkles over the ending's title, and the way back to the idle loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,25 @@ constexpr Rgb kNoticeInside{0xff, 0xff, 0xe1};  // a notice's pale yellow
 constexpr Rgb kMarker{0xff, 0xd0, 0x40};        // the click-wait marker's diamond
 constexpr Rgb kMoon{0xff, 0xf4, 0xd0};          // bg_moon's moon
 constexpr Rgb kSea{0x2a, 0x70, 0xb0};           // bg_sea's water
+constexpr Rgb kTitleMoon{0xff, 0xf0, 0xc0};     // the title's moon
+constexpr Rgb kTitlePlate{0x20, 0x30, 0x60};    // the title's start plate
+
+// The middle of the first character's mouth: layer 0 at (100, 110), the mouth at (88, 84) from
+// the face's corner, (12, 6) into a 24x12 frame. Each frame has its own colour there; without
+// the mouth the face shows its own skin.
+constexpr int kMouthX = 200, kMouthY = 200;
+constexpr Rgb kSkin{0xf0, 0xc8, 0xa0};
+constexpr Rgb kMouths[] = {{0x80, 0x30, 0x30}, {0xa0, 0x38, 0x38}, {0x60, 0x18, 0x18}};
+constexpr int kNoMouth = 3, kNotTheFace = -1;
+
+// Which mouth frame a frame shows, kNoMouth for the bare face, kNotTheFace for anything else.
+int MouthShown(const RgbFrame& f) {
+  const Rgb c = f.At(kMouthX, kMouthY);
+  if (c == kSkin) return kNoMouth;
+  for (int i = 0; i < 3; ++i)
+    if (c == kMouths[i]) return i;
+  return kNotTheFace;
+}
 
 // The first frame from `from` on for which `shows` holds; frames.size() when none.
 size_t FirstFrame(const std::vector<RgbFrame>& frames, size_t from, const auto& shows) {
@@ -151,6 +171,57 @@ TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
     if (std::find(waves.begin(), waves.end(), c) == waves.end()) waves.push_back(c);
   }
   EXPECT_GE(waves.size(), 3u) << "the movie layer did not change from frame to frame";
+
+  // The welcome is her first voiced line: the mouth moves through its frames while the voice
+  // plays, then the bare face returns while the line is still up (the click came 2.5 s later).
+  size_t mouthStart = FirstFrame(frames, 0, [](const RgbFrame& f) {
+    const int m = MouthShown(f);
+    return m >= 0 && m < kNoMouth;
+  });
+  ASSERT_LT(mouthStart, frames.size()) << "the mouth never moved";
+  const size_t mouthEnd =
+      FirstFrame(frames, mouthStart, [](const RgbFrame& f) { return MouthShown(f) == kNoMouth; });
+  ASSERT_LT(mouthEnd, frames.size()) << "the mouth never came to rest";
+  bool seen[3] = {};
+  int changes = 0;
+  for (size_t i = mouthStart; i < mouthEnd; ++i) {
+    const int m = MouthShown(frames[i]);
+    ASSERT_GE(m, 0) << "frame " << i << " lost the face while the mouth moved";
+    seen[m] = true;
+    if (i > mouthStart && m != MouthShown(frames[i - 1])) ++changes;
+  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2]) << "not every mouth frame showed";
+  EXPECT_GE(changes, 4) << "the mouth did not alternate";
+  EXPECT_TRUE(ShowsGlyph(frames[mouthEnd], first)) << "the mouth rested only when the line ended";
+
+  // The ending's title: red sparkles follow the pointer along the sky (y 100, x 150 to 450). A
+  // star is stamped additively, so against the title's first frame no byte drops and red rises
+  // most; they spawn within 14 pixels of the pointer, and drift up and to the left from there.
+  const size_t title = FirstFrame(frames, sea, [](const RgbFrame& f) {
+    return f.At(560, 70) == kTitleMoon && f.At(320, 380) == kTitlePlate;
+  });
+  ASSERT_LT(title, frames.size()) << "the title did not come back";
+  const RgbFrame& plain = frames[title];
+  int sparkling = 0, rightmost = -1, leftmost = 640;
+  for (size_t i = title + 1; i < frames.size(); ++i) {
+    for (int y = 0; y < plain.height; ++y) {
+      for (int x = 0; x < plain.width; ++x) {
+        const Rgb was = plain.At(x, y), now = frames[i].At(x, y);
+        if (now == was) continue;
+        ++sparkling;
+        rightmost = std::max(rightmost, x);
+        leftmost = std::min(leftmost, x);
+        ASSERT_TRUE(x <= 450 + 28 && y <= 100 + 28)
+            << "frame " << i << " changed (" << x << ", " << y << ") away from the pointer";
+        ASSERT_TRUE(now.r >= was.r && now.g >= was.g && now.b >= was.b &&
+                    now.r - was.r >= std::max(now.g - was.g, now.b - was.b))
+            << "frame " << i << " at (" << x << ", " << y << ") is no red sparkle";
+      }
+    }
+  }
+  EXPECT_GT(sparkling, 0) << "no sparkles over the title";
+  EXPECT_GE(rightmost, 450 - 14) << "the sparkles did not follow the pointer to the right";
+  EXPECT_LE(leftmost, 150 + 14) << "no sparkles where the pointer started";
 }
 
 }  // namespace
