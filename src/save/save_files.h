@@ -35,6 +35,10 @@ struct SlotSummary {
 };
 bool ReadSlotSummary(int n, SlotSummary* out);  // false when the slot has no readable save
 
+// The game's sample pictures for the player's cover folder, beside its scripts.
+inline constexpr const char* kCoverSamplesFolder = "CoverData";
+// Makes the save and cover folders under the save root; a cover folder made now receives the
+// game's samples.
 void PrepareSaveFolders();
 int OpenGlobalSave();
 int WriteGlobalSave();

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/config.h"
 #include "core/locks.h"
 #include "core/shared_value.h"
 #include "platform/encoding.h"
 #include "platform/folders.h"
+#include "save/cover_samples.h"
+#include "save/save_files.h"
 #include "save/save_io.h"
 #include "script/engine_state.h"
 #include "script/hooks.h"
@@ -116,7 +120,10 @@ void PrepareSaveFolders() {
     Saves().root = root;
   }
   SaveFiles().MakeFolders(root + "Save");
+  std::error_code ec;
+  const bool fresh = !std::filesystem::exists(CoverDataFolder(), ec);
   SaveFiles().MakeFolders(CoverDataFolder());
+  if (fresh) CopyCoverSamples(kCoverSamplesFolder, CoverDataFolder());
 }
 
 std::string GlobalSavePath() {

@@ -14,6 +14,7 @@
 #include "archive/archive_state.h"
 #include "core/user_settings.h"
 #include "platform/clock.h"
+#include "save/cover_samples.h"
 #include "save/game_block.h"
 #include "save/global_block.h"
 #include "save/save_files.h"
@@ -258,6 +259,33 @@ TEST_F(SaveFilesTest, FreshInstallWritesTheDefaultsAtOnce) {
 
 // "VoiceSelect" gives the number of voice characters; a fresh block switches on that many and
 // two more, within the table the settings hold.
+// The game's sample pictures reach a cover folder made on this start, and only pictures; a
+// folder the player already has is left as it is, files and all.
+TEST_F(SaveFilesTest, AFreshCoverFolderReceivesTheGamesSamples) {
+  namespace fs = std::filesystem;
+  const std::string samples = env_->path() + "/CoverData/";
+  const std::string cover = env_->path() + "/docs/Orsa42/N.I.V.A.R System/CoverData/";
+  fs::create_directories(samples + "album.png");
+  testing::WriteFile(samples + "海边.png", "png bytes");
+  testing::WriteFile(samples + "B.JPG", "jpeg bytes");
+  testing::WriteFile(samples + "notes.txt", "not a picture");
+  fs::remove_all(cover);
+
+  PrepareSaveFolders();
+  EXPECT_EQ(ReadFile(cover + "海边.png"), "png bytes");
+  EXPECT_EQ(ReadFile(cover + "B.JPG"), "jpeg bytes");
+  EXPECT_FALSE(fs::exists(cover + "notes.txt"));
+  EXPECT_FALSE(fs::exists(cover + "album.png"));
+
+  fs::remove(cover + "B.JPG");
+  testing::WriteFile(cover + "海边.png", "the player's own");
+  PrepareSaveFolders();
+  EXPECT_FALSE(fs::exists(cover + "B.JPG")) << "samples came back into the player's folder";
+  EXPECT_EQ(CopyCoverSamples(samples, cover), 1);
+  EXPECT_EQ(ReadFile(cover + "海边.png"), "the player's own");
+  EXPECT_EQ(ReadFile(cover + "B.JPG"), "jpeg bytes");
+}
+
 TEST_F(SaveFilesTest, FreshVoiceTableFollowsTheIni) {
   struct Case {
     const char* value;
