@@ -1,7 +1,9 @@
 #include <mutex>
 
 #include "save/global_block.h"
+#include "save/save_state.h"
 #include "screens/choice_menu.h"
+#include "screens/cover_presentation.h"
 #include "screens/save_load_screen.h"
 #include "screens/screens.h"
 #include "screens/screens_state.h"
@@ -37,6 +39,7 @@ void StartScreens() {
   hooks.openHistory = [] { return RunSystemScreen(kHistory, 1, 0, 0); };
   StartChoiceMenu();
   StartSlotAndHistoryScreens();
+  save::Hooks().presentCover = &PresentCover;
 }
 
 }  // namespace nivar::screens

@@ -1,7 +1,8 @@
 // The demo's story played through with the input file kept beside it: the player's name typed
 // into the box, every line shown in order with its speaker and voice, the lines drawn where the
-// layout puts them, the notice, the click-wait marker, the first character's moving mouth, the
-// sparkles over the ending's title, and the way back to the idle loop.
+// layout puts them, the notice, the picture on the wall from the player's own folder, the
+// click-wait marker, the first character's moving mouth, the sparkles over the ending's title,
+// and the way back to the idle loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,14 @@ TEST_F(DemoPlay, StoryPlaysThroughWithTheTypedName) {
   EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
     return f.At(68, 60) == kNoticeInside && f.At(549, 58) == kNoticeInside;
   }));
+  // The picture on the wall: the demo's sample, copied into the player's cover folder on this
+  // first start, fitted to the cover and shown at a fifth of its size under the cover's gold
+  // frame. Through both fittings its sun lands at (596, 42) and its sea at (580, 88).
+  EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
+    return f.At(596, 42) == Rgb{0xff, 0xf0, 0x80} && f.At(580, 88) == Rgb{0x20, 0x40, 0x80} &&
+           f.At(560, 58) == Rgb{0xd0, 0xa0, 0x40};
+  })) << "the player's picture never showed on the wall";
+  EXPECT_TRUE(testing::FileExists(home_ / "documents/Orsa42/NIVAR Demo/CoverData/海边.png"));
   EXPECT_TRUE(AnyFrame(frames, [](const RgbFrame& f) {
     for (int y = 448; y < 464; ++y)
       for (int x = 284; x < 300; ++x)
