@@ -9,6 +9,7 @@
 
 #include "core/input_state.h"
 #include "core/shared_value.h"
+#include "movie/movie.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/main_calls.h"
@@ -97,15 +98,19 @@ int32_t ReturnToTitle() {
 bool BackToTitleFromBar() {
   if (InSceneReplay()) {
     if (ConfirmBox(kEndReplayQuestion) == 0) return false;
+    movie::MoviePauseAll();
     EndRecollection(0);
     return true;
   }
   if (ConfirmBox(kTitleQuestion) == 0) return false;
+  movie::MoviePauseAll();
   RestartAtTitle();
   return true;
 }
 
 void EndRecollection(int32_t mode) {
+  // The replay's movies end with it, taken down or not: nothing is left to rebuild.
+  movie::ResetMoviesForNewGame();
   script::ScriptEngineState& s = script::State();
   for (int n = script::kThreadCount - 1; n >= kFirstReplayThread; --n) {
     script::ThreadSlot& slot = s.slots[n];

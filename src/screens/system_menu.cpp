@@ -8,6 +8,7 @@
 #include "graphics/frame_guard.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_ops.h"
+#include "movie/movie.h"
 #include "platform/clock.h"
 #include "screens/game_flow.h"
 #include "screens/screens.h"
@@ -125,6 +126,7 @@ class Popup {
                          0, 0, 0);
     }
     ComposeBackground();
+    movie::MoviePauseAll();
     threads_.Pause();
     const int32_t result = Loop();
     {
@@ -281,6 +283,7 @@ int32_t RunBarCommand(int32_t code) {
       case kBarFunctionMenu:
       case kBarSystemMenu: {
         const int32_t r = PopupMenu(code == kBarFunctionMenu ? 0 : 1);
+        movie::MovieResumeAll();
         SetScreenDrawHold(false);
         if (r == kPopupDictionary)
           return ScreenReplacedState(kDictionary, 0) ? kStateReplaced : code;

@@ -1,13 +1,16 @@
 // A visit to the system screens takes the movies down for its length and brings them back as
-// they were when it returns to the game.
+// they were when it returns to the game; the end of a scene replay and back to the title from the
+// bar end them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "movie/movie.h"
 #include "platform/audio_output.h"
+#include "screens/game_flow.h"
 #include "screens/screens.h"
 #include "screens/screens_fixture.h"
+#include "script_text.h"
 #include "tools/movie/movie_writer.h"
 
 namespace nivar::testing {
@@ -55,6 +58,25 @@ TEST_F(MovieScreensTest, AVisitThatReturnsToTheGameResumesTheMovies) {
 TEST_F(MovieScreensTest, AVisitThatLeavesKeepsThemDown) {
   EXPECT_EQ(screens::RunSystemScreen(1, 0, 1, 0), 0);
   EXPECT_EQ(movie::VideoStateGet(0), movie::kMovieClosed);
+}
+
+TEST_F(MovieScreensTest, TheEndOfASceneReplayEndsItsMovies) {
+  env_->AddScript("00TitleSC.dat", Lines({"0", "$SceneStart", "0"}));
+  movie::MoviePauseAll();
+  screens::EndRecollection(0);
+  EXPECT_EQ(movie::VideoStateGet(0), movie::kMovieClosed);
+  EXPECT_EQ(movie::ReadMovieRecords().slots[0].inUse, 0);
+  movie::MovieResumeAll();
+  EXPECT_EQ(movie::VideoStateGet(0), movie::kMovieClosed) << "the replay's movie came back";
+}
+
+TEST_F(MovieScreensTest, BackToTheTitleFromTheBarEndsTheMovies) {
+  env_->AddScript("00Init.dat", Lines({"0", "$INIT", "0"}));
+  boxes_.QueueAnswer(platform::BoxAnswer::kOk);
+  EXPECT_TRUE(screens::BackToTitleFromBar());
+  EXPECT_EQ(movie::VideoStateGet(0), movie::kMovieClosed);
+  movie::MovieResumeAll();
+  EXPECT_EQ(movie::VideoStateGet(0), movie::kMovieClosed) << "the old game's movie came back";
 }
 
 }  // namespace
