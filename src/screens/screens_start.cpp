@@ -4,6 +4,7 @@
 #include "save/save_state.h"
 #include "screens/choice_menu.h"
 #include "screens/cover_presentation.h"
+#include "screens/option_movie_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/screens.h"
 #include "screens/screens_state.h"
@@ -40,6 +41,7 @@ void StartScreens() {
   StartChoiceMenu();
   StartSlotAndHistoryScreens();
   save::Hooks().presentCover = &PresentCover;
+  StartOptionMovieScreen();
 }
 
 }  // namespace nivar::screens

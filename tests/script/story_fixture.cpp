@@ -35,7 +35,7 @@ graphics::PlaneConfig StoryPlanes() {
   c.lastWidth = 64;
   c.lastHeight = 64;
   c.maxPlane = 6;
-  c.maxFlipPlane = 1;
+  c.maxFlipPlane = 2;  // the option-movie screen's preview plays in the second
   c.maxLayer = 4;
   c.maxChildLayer = 2;
   c.maxCharLayer = 4;
