@@ -16,6 +16,7 @@ namespace nivar::save {
 inline constexpr size_t kOsTextSize = 256;
 inline constexpr int kTransitionTimes = 11;
 inline constexpr int kGlobalVoiceSwitches = 276;  // to the end of the block
+inline constexpr int kDictionaryEntries = 242;
 
 namespace global_offsets {
 inline constexpr size_t kOsText = 716;
@@ -27,6 +28,7 @@ inline constexpr size_t kNameFormatsEnd =
 inline constexpr size_t kSettings = 0xC01B8;
 inline constexpr size_t kAffixes = 0xC02A8;
 inline constexpr size_t kAffixesEnd = kAffixes + 2 * script::kAffixSize;
+inline constexpr size_t kDictionary = 0xC0400;
 inline constexpr size_t kReadFlags = 0xF2928;
 inline constexpr size_t kReadFlagsEnd = kReadFlags + script::kReadFlagCount;
 inline constexpr size_t kVoiceCount = 0x10B008;
@@ -86,7 +88,14 @@ struct GlobalBlock {
   int32_t systemMenuFlg;                      // 0xC02A4
   char namePrefix[script::kAffixSize];
   char nameSuffix[script::kAffixSize];
-  uint8_t reserved5[global_offsets::kReadFlags - global_offsets::kAffixesEnd];
+  uint8_t reserved5[global_offsets::kDictionary - global_offsets::kAffixesEnd];
+
+  // The dictionary: per entry 0 not seen, 1 seen but not opened, 2 opened.
+  int32_t dictionaryStates[kDictionaryEntries];
+  int32_t dictionarySeenCount;
+  int32_t dictionaryLatest;  // the entry marked last
+  uint8_t reserved7[global_offsets::kReadFlags - global_offsets::kDictionary -
+                    sizeof(int32_t) * (kDictionaryEntries + 2)];
 
   uint8_t readFlags[script::kReadFlagCount];  // by line number: 1 once the line was shown
   uint8_t reserved6[global_offsets::kVoiceCount - global_offsets::kReadFlagsEnd];
@@ -142,6 +151,7 @@ static_assert(offsetof(GlobalBlock, rightClickScreen) == 0xC029C);
 static_assert(offsetof(GlobalBlock, gameCount) == 0xC02A0);
 static_assert(offsetof(GlobalBlock, systemMenuFlg) == 0xC02A4);
 static_assert(offsetof(GlobalBlock, namePrefix) == global_offsets::kAffixes);
+static_assert(offsetof(GlobalBlock, dictionaryStates) == global_offsets::kDictionary);
 static_assert(offsetof(GlobalBlock, readFlags) == 0xF2928);
 static_assert(offsetof(GlobalBlock, voiceCount) == 0x10B008);
 static_assert(offsetof(GlobalBlock, voiceSwitches) == 0x10B00C);

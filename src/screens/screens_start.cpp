@@ -2,10 +2,15 @@
 
 #include "save/global_block.h"
 #include "save/save_state.h"
+#include "screens/advance_screens.h"
 #include "screens/choice_menu.h"
 #include "screens/cover_presentation.h"
+#include "screens/dictionary_screen.h"
+#include "screens/music_gallery.h"
 #include "screens/option_movie_screen.h"
+#include "screens/picture_gallery.h"
 #include "screens/save_load_screen.h"
+#include "screens/scene_gallery.h"
 #include "screens/screens.h"
 #include "screens/screens_state.h"
 #include "script/engine_state.h"
@@ -40,6 +45,11 @@ void StartScreens() {
   hooks.openHistory = [] { return RunSystemScreen(kHistory, 1, 0, 0); };
   StartChoiceMenu();
   StartSlotAndHistoryScreens();
+  StartMusicGallery();
+  StartPictureGallery();
+  StartSceneGallery();
+  StartDictionaryScreen();
+  StartAdvanceScreens();
   save::Hooks().presentCover = &PresentCover;
   StartOptionMovieScreen();
 }

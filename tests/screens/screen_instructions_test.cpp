@@ -155,7 +155,7 @@ TEST_F(ScreenInstructionTest, SystemScreenOpenPresentsACoverAndMarksDictionaryEn
 }
 
 TEST_F(ScreenInstructionTest, ScreensWithoutAScreenYetDoNothing) {
-  for (const char* line : {"130()", "131()", "132(0)", "135()", "139(1)", "147(8,3)"}) {
+  for (const char* line : {"135()"}) {
     EXPECT_NE(RunThenMark(line), script::Executed::kEnd) << line;
     EXPECT_EQ(script::IntRead("@after"), 1) << line;
     EXPECT_EQ(script::IntRead(":AutoIntLayer"), 0) << line;
