@@ -151,7 +151,12 @@ class Visit {
         return QuickLoad();
       case kPreviousChoice:
         return PreviousChoice();
-      case kCoverEditor:
+      case kCoverEditor: {
+        // Its save screen may have gone back to the title.
+        const int32_t result = Open(code, kBackInGame);
+        if (result == kStateReplaced) return kStateReplaced;
+        return result == 0 && QuitSeen() ? kLeave : kResume;
+      }
       case kDictionary:
         Open(code, kBackInGame);
         return kResume;

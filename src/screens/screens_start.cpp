@@ -4,6 +4,7 @@
 #include "save/save_state.h"
 #include "screens/advance_screens.h"
 #include "screens/choice_menu.h"
+#include "screens/cover_editor.h"
 #include "screens/cover_presentation.h"
 #include "screens/dictionary_screen.h"
 #include "screens/music_gallery.h"
@@ -51,6 +52,7 @@ void StartScreens() {
   StartDictionaryScreen();
   StartAdvanceScreens();
   save::Hooks().presentCover = &PresentCover;
+  StartCoverEditor();
   StartOptionMovieScreen();
 }
 

@@ -93,6 +93,9 @@ struct GameSwitches {
   int32_t autoIntLayer;  // frame-tick hold, 0/1
   uint8_t intLayerStop;  // second frame-tick hold, 0/1
   uint8_t quickSaveFlg;
+  // 1 only while the save screen the cover editor offers runs, so the saves made there carry it
+  // (it fills a byte the alignment of the next field left free).
+  uint8_t coverSavePrompt;
   int32_t superSkipFlg;
   int32_t skipFlg;
   int32_t autoFlg;
@@ -102,6 +105,7 @@ struct GameSwitches {
   int32_t localOptionNum[kOptionNumbers];
   int32_t mouseWaitSleepTime;
 };
+static_assert(offsetof(GameSwitches, superSkipFlg) == 12 && sizeof(GameSwitches) == 80);
 
 // The script engine's share of the game-state block that save points copy.
 struct ScriptGameState {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,13 +132,22 @@ TEST_F(OptionMovieTest, SwitchingThePreviewOnStartsItAtOnceAndClosingEndsIt) {
 }
 
 TEST_F(OptionMovieTest, ThePreviewShowsOnlyThroughTheWindowsShape) {
-  SetOptions(1, 0, 0, 0);
-  bool inside = false, outside = true;
-  timeline_.After(300, [&] {
+  SetOptions(0, 0, 0, 0);
+  Press(10);
+  // The first frame comes when the decoder has it: look on every pass for a while, since the
+  // test's clock runs apart from the decoder's.
+  bool inside = false, outside = false;
+  int looks = 0;
+  std::function<void()> look = [&] {
     inside = ColourAt(Back(), kWindow.x + 25, kWindow.y + 30) != kBase;
-    outside = ColourAt(Back(), kWindow.x + 25, kWindow.y + 70) != kBase;
-  });
-  Then([] { PressRight(kRest); });
+    outside = outside || ColourAt(Back(), kWindow.x + 25, kWindow.y + 70) != kBase;
+    if (!inside && ++looks < 2000) {
+      Then(look, 5);
+    } else {
+      Then([] { PressRight(kRest); });
+    }
+  };
+  Then(look);
   EXPECT_EQ(screens::OptionMovieScreen(), 1);
   EXPECT_TRUE(inside) << "no movie picture in the window";
   EXPECT_FALSE(outside) << "the movie showed outside the window's shape";
