@@ -358,6 +358,10 @@ int32_t CoverEditorView::Run() {
       if (clicked != 0) PlayClickSound();
       switch (Apply(clicked)) {
         case Outcome::kGoOn:
+          // Back from one of its dialogs, the editor waits for the player anew.
+          if (clicked == kPenName || clicked == kOwnPicture || clicked == kReset ||
+              clicked == kConfirm)
+            NoteWaitingForPlayer();
           break;
         case Outcome::kFinished:
           return 1;
@@ -388,6 +392,8 @@ int32_t CoverEditor(const graphics::Plane& snapshot, archive::MsvcRand& rand) {
     ReportError("封面编辑 : 封面编号不合法 : " + std::to_string(cover));
     return 1;
   }
+  // The first question stands over the game, which the back buffer may no longer hold.
+  ComposeSceneWithoutUi(graphics::PlaneByNumber(0));
   const int32_t saved = OfferSave(snapshot);
   if (saved == kQuit) return 0;
   if (saved == kStateReplaced) return kStateReplaced;

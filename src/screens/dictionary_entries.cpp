@@ -12,7 +12,7 @@ namespace nivar::screens {
 namespace {
 
 constexpr std::string_view kFileName = "Dictionary.txt";
-constexpr std::string_view kLineBreak = "<E>";
+constexpr std::string_view kLineBreak = "(E)";  // the text layout's line break
 
 struct Line {
   std::string_view text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ class DictionaryView {
 
   void EnterPage();
   void Open(int32_t entry);
+  void ClearSheet();
   void DrawPage();
   void DrawDigits();
   void DrawThumb();
@@ -128,10 +130,25 @@ void DictionaryView::DrawDigits() {
   }
 }
 
+// The sheet covers the screen: clear everywhere but where the blank picture lies, which shows
+// through its own mask (or whole, when it has none), so the page beneath stays visible.
+void DictionaryView::ClearSheet() {
+  graphics::Plane& sheet = *sheet_;
+  const int32_t w = graphics::PlaneWidth(sheet), h = graphics::PlaneHeight(sheet);
+  sheet.MaskFlg = graphics::kMaskUsed;
+  std::memset(sheet.maskBits, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
+  CopyPlane(sheet, *blank_);
+  if (blank_->MaskFlg == graphics::kMaskUsed) return;
+  const int32_t bw = std::min(w, graphics::PlaneWidth(*blank_));
+  const int32_t bh = std::min(h, graphics::PlaneHeight(*blank_));
+  for (int32_t y = 0; y < bh; ++y)
+    std::memset(graphics::MaskRow(sheet, y), 255, static_cast<size_t>(bw));
+}
+
 void DictionaryView::DrawPage() {
   const int32_t maskWidth = graphics::PlaneWidth(*mask_);
   const int32_t maskHeight = graphics::PlaneHeight(*mask_);
-  CopyPlane(*sheet_, *blank_);
+  ClearSheet();
   const text::TextStyle list{ListFont(), 0xFFFFFF, 0};
   for (int32_t row = 0; row < kDictionaryRows && first_ + row < Count(); ++row) {
     const int32_t entry = Start() + first_ + row;
@@ -152,8 +169,7 @@ void DictionaryView::DrawPage() {
   CopyPlane(*pagePlane_, *scene_);
   DrawPicture(*pagePlane_, *base_);
   DrawDigits();
-  DrawPart(*pagePlane_, 0, 0, graphics::PlaneWidth(*blank_), graphics::PlaneHeight(*blank_),
-           *sheet_, 0, 0);
+  DrawPicture(*pagePlane_, *sheet_);
   for (int32_t row = 0; row < kDictionaryRows && first_ + row < Count(); ++row)
     if (StateOf(Start() + first_ + row) == kNew)
       graphics::DrawMaskedRegion(*pagePlane_, 0, 0, maskWidth, maskHeight, *over_, *mask_,

@@ -71,6 +71,7 @@ class MusicGallery {
   graphics::Plane& Back() { return graphics::PlaneByNumber(0); }
   void Open();
   void Draw(uint32_t now);
+  void DrawKnob();
   int32_t ActiveCode(int32_t code) const { return Locked(code, cleared_) ? 0 : code; }
   void Play(int32_t code, uint32_t now);
   int32_t Neighbour(int32_t step) const;
@@ -99,11 +100,12 @@ void MusicGallery::Open() {
   knobY_ = slider.found ? (slider.top + slider.bottom) / 2 : 0;
   blinkSince_ = platform::TickMs();
   Draw(blinkSince_);
+  DrawKnob();
   CopyPlane(graphics::PlaneByNumber(1), Back());
   graphics::RunTransition(kOpenTransition, "", kOpenTransitionMs, 0, 0);
+  NoteWaitingForPlayer();
 }
 
-// The knob is the parts sheet centred on its place on the slider.
 void MusicGallery::Draw(uint32_t now) {
   CopyPlane(Back(), *normal_);
   if (playing_ != 0 && platform::Elapsed(now, blinkSince_) >= kBlinkMs) {
@@ -111,6 +113,10 @@ void MusicGallery::Draw(uint32_t now) {
     blinkSince_ = now;
   }
   if (playing_ != 0 && blinkOn_) DrawRegion(Back(), *over_, *mask_, playing_);
+}
+
+// The knob is the parts sheet centred on its place on the slider, over the slider's highlight.
+void MusicGallery::DrawKnob() {
   const int w = graphics::PlaneWidth(*parts_), h = graphics::PlaneHeight(*parts_);
   DrawPart(Back(), knob_ - w / 2, knobY_ - h / 2, w, h, *parts_, 0, 0);
 }
@@ -157,6 +163,7 @@ std::optional<int32_t> MusicGallery::Run() {
     if (active != hovered && active != 0) PlayHoverSound();
     hovered = active;
     if (active != 0) DrawRegion(Back(), *over_, *mask_, active);
+    DrawKnob();
 
     GamePoint pointer;
     const bool held = IsButtonHeld(&pointer, -1) != 0;

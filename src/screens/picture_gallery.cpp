@@ -96,6 +96,7 @@ void PictureGallery::EnterPage(int page) {
   DrawRegion(*normal_, *hover_, *mask_, kFirstTab + page_);
   CopyPlane(graphics::PlaneByNumber(1), *normal_);
   graphics::RunTransition(kTransition, "", kTransitionMs, 0, 0);
+  NoteWaitingForPlayer();
 }
 
 // Locked and empty entries are no buttons, nor is the tab of the page shown.

@@ -63,6 +63,7 @@ void Viewer::Drag(GamePoint from, GamePoint to) {
 bool Viewer::Run() {
   Draw(graphics::PlaneByNumber(1));
   graphics::RunTransition(kTransition, "", kTransitionMs, 0, 0);
+  NoteWaitingForPlayer();
   bool dragging = false;
   GamePoint last{};
   for (;;) {

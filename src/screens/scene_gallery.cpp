@@ -84,6 +84,7 @@ void SceneGallery::EnterPage(int page) {
   DrawRegion(*normal_, *hover_, *mask_, kFirstTab + page_);
   CopyPlane(graphics::PlaneByNumber(1), *normal_);
   graphics::RunTransition(kTransition, "", kTransitionMs, 0, 0);
+  NoteWaitingForPlayer();
 }
 
 int32_t SceneGallery::ActiveCode(int32_t code) const {

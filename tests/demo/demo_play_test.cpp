@@ -96,7 +96,7 @@ constexpr Rgb kLogoRed{0xe0, 0x40, 0x30};
 constexpr Rgb kLogoWhite{0xf0, 0xf0, 0xf0};
 constexpr Rgb kLetter{0xf8, 0xf8, 0xf8};
 constexpr Rgb kMoon{0xff, 0xf0, 0xc0};
-constexpr Rgb kPlate{0x20, 0x30, 0x60};
+constexpr Rgb kButton{0x1c, 0x2c, 0x58};  // the title menu's buttons
 constexpr Rgb kFloor{0x6a, 0x4a, 0x30};
 constexpr Rgb kGlass{0x87, 0xc0, 0xe8};
 constexpr Rgb kRedBody{0xc0, 0x30, 0x40};
@@ -125,8 +125,13 @@ bool Shows(const RgbFrame& f, const Look& look) {
 // at x 400; both bodies span x 40 to 160 of their 200-pixel pictures.
 const Look kLogo{
     "logo", {{298, 240, kLogoRed}, {395, 220, kLogoWhite}, {270, 240, kBlack}, {20, 20, kBlack}}};
+// The title menu's ten buttons stand in two columns from (110, 300) and (360, 300).
 const Look kTitle{"title",
-                  {{560, 70, kMoon}, {200, 220, kLetter}, {50, 200, kLetter}, {320, 380, kPlate}}};
+                  {{560, 70, kMoon},
+                   {200, 220, kLetter},
+                   {50, 200, kLetter},
+                   {114, 304, kButton},
+                   {525, 470, kButton}}};
 const std::vector<Sample> kRoomWithFirstCharacter = {
     {40, 450, kFloor},       {300, 60, kGlass},      {200, 410, kRedBody},
     {200, 314, kBadgeWhite}, {217, 314, kBadgeGold},
@@ -163,14 +168,20 @@ int BlueBodyLeft(const RgbFrame& f) {
 }
 
 TEST_F(DemoPlay, FramesShowLogoTitleAndScene) {
-  const testing::ProcessResult r = Play(16000);
+  const testing::ProcessResult r =
+      Play(20000, "", std::string(NIVAR_SOURCE_DIR) + "/tests/demo/start_input.txt");
   ASSERT_EQ(r.exitCode, 1) << r.output;
   EXPECT_FALSE(testing::FileExists(game_ / "ErrorLog.txt")) << Trace("ErrorLog.txt");
-  // The whole show ran before the quit: the call into the scenes returned and the story began.
+  // The whole show ran before the quit: the opening, the title menu, whose first button started
+  // the first scene, and the story after it.
   const std::vector<std::string> thread0 = Lines(Trace("ThreadNo0.txt"));
   const size_t call = FindLine(thread0, "参数(\"Opening\",\"Scenes.dat\")", 0);
   ASSERT_NE(call, std::string::npos);
-  ASSERT_NE(FindLine(thread0, "剧本标签　[Story]通过", call), std::string::npos)
+  const size_t menu = FindLine(thread0, "剧本标签　[TitleMenu]通过", call);
+  ASSERT_NE(menu, std::string::npos);
+  const size_t prologue = FindLine(thread0, "剧本标签　[Prologue]通过", menu);
+  ASSERT_NE(prologue, std::string::npos);
+  ASSERT_NE(FindLine(thread0, "剧本标签　[Story]通过", prologue), std::string::npos)
       << "the scenes did not finish before the quit";
 
   const std::vector<RgbFrame> frames = Frames();

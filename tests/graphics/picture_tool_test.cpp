@@ -41,8 +41,18 @@ TEST(PictureGenTest, StepsDrawWhereTheySay) {
   EXPECT_EQ(px(6, 3), (std::vector<int>{0, 255, 0, 0x80}));
   EXPECT_EQ(px(5, 3), (std::vector<int>{0x30, 0x20, 0x10, 255})) << "outside the radius";
 
+  // Alpha alone, clipped to the picture: the colour under it stays as drawn.
+  ASSERT_TRUE(picture::GeneratePicture("8x6; fill #102030; alpha 6 4 5 5 45; alpha -1 -1 2 2 0",
+                                       &img, &error))
+      << error;
+  EXPECT_EQ(px(7, 5), (std::vector<int>{0x30, 0x20, 0x10, 45}));
+  EXPECT_EQ(px(0, 0), (std::vector<int>{0x30, 0x20, 0x10, 0}));
+  EXPECT_EQ(px(1, 1), (std::vector<int>{0x30, 0x20, 0x10, 255}));
+  EXPECT_EQ(px(5, 5), (std::vector<int>{0x30, 0x20, 0x10, 255}));
+
   for (const char* bad : {"", "0x5", "9000x10", "4x4; fill #12345", "4x4; rect 1 2 #ffffff",
-                          "4x4; spiral #ffffff", "4x4 fill #ffffff"})
+                          "4x4; spiral #ffffff", "4x4 fill #ffffff", "4x4; alpha 0 0 1 1 256",
+                          "4x4; alpha 0 0 1 1 #ff", "4x4; alpha 0 0 1 1"})
     EXPECT_FALSE(picture::GeneratePicture(bad, &img, &error)) << bad;
 }
 

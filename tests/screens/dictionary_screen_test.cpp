@@ -182,6 +182,25 @@ TEST_F(DictionaryScreenTest, ChoosingRowsOpensThemAndUnseenEntriesShowNoPicture)
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+// A sheet with a mask of its own, smaller than the screen: the page shows through it everywhere
+// but where the texts are, also past the sheet's own size.
+TEST_F(DictionaryScreenTest, AClearSheetLetsThePageShowAroundTheTexts) {
+  WriteClearPicture("CoverSBase", 360, 490);
+  State(239) = 2;
+  uint32_t beside = 0, past = 0;
+  std::vector<uint32_t> row;
+  Note([&] {
+    beside = ColourAt(Back(), 200, Row(2).y + 2);
+    past = ColourAt(Back(), 700, 300);
+    row = Pixels(30, Row(1).y, 120, 30);  // entry 240's question marks
+  });
+  Close();
+  EXPECT_EQ(screens::DictionaryScreen(239), 1);
+  EXPECT_EQ(beside, kBase);
+  EXPECT_EQ(past, kBase);
+  EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](uint32_t c) { return c == 0xFFFFFF; }));
+}
+
 TEST_F(DictionaryScreenTest, TheUnseenDetailShowsTheQuestionMarksOfItsRow) {
   std::vector<uint32_t> row, title;
   Note([&] {
@@ -399,7 +418,7 @@ TEST_F(DictionaryFile, GoodBlocksAreReadAndBadOnesReportedWithTheirLine) {
   ASSERT_EQ(records.size(), 242u);
   EXPECT_STREQ(records[0].title, "First");
   EXPECT_STREQ(records[0].shownTitle, "The first");
-  EXPECT_STREQ(records[0].description, "one<E>two");
+  EXPECT_STREQ(records[0].description, "one(E)two");
   EXPECT_STREQ(records[241].title, "Last");
   EXPECT_STREQ(records[241].description, "");
   EXPECT_STREQ(records[7].title, std::string(29, 'w').c_str()) << "29 bytes fit with the end";

@@ -42,6 +42,17 @@ void WriteFlatPicture(const std::string& name, int width, int height, uint32_t b
   WritePicture(name, file);
 }
 
+void WriteClearPicture(const std::string& name, int width, int height) {
+  graphics::Image image;
+  image.width = width;
+  image.height = height;
+  image.bgra.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(graphics::WriteBmpFile(image, 32, &file, &error)) << error;
+  WritePicture(name, file);
+}
+
 void WriteMaskPicture(const std::string& name, int width, int height,
                       const std::vector<Button>& buttons) {
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);

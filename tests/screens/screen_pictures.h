@@ -21,6 +21,9 @@ struct Painted {
 void WriteFlatPicture(const std::string& name, int width, int height, uint32_t background,
                       const std::vector<Painted>& painted = {});
 
+// "CG/<name>.bmp", 32 bits, transparent everywhere: a sheet that shows only what is drawn on it.
+void WriteClearPicture(const std::string& name, int width, int height);
+
 struct Button {
   Area area;
   uint8_t code;

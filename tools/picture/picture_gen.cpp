@@ -122,6 +122,11 @@ bool GeneratePicture(std::string_view description, graphics::Image* image, std::
     } else if (op == "rect" && n.size() == 4 && c.size() == 1) {
       for (int y = n[1]; y < n[1] + n[3]; ++y)
         for (int xx = n[0]; xx < n[0] + n[2]; ++xx) Put(img, xx, y, c[0]);
+    } else if (op == "alpha" && n.size() == 5 && c.empty() && n[4] >= 0 && n[4] <= 255) {
+      // A picture that is its own mask: the look is drawn first, the codes stamped after.
+      for (int y = std::max(0, n[1]); y < std::min(h, n[1] + n[3]); ++y)
+        for (int xx = std::max(0, n[0]); xx < std::min(w, n[0] + n[2]); ++xx)
+          img.bgra[(size_t(y) * size_t(w) + size_t(xx)) * 4 + 3] = uint8_t(n[4]);
     } else if (op == "circle" && n.size() == 3 && c.size() == 1) {
       const long r2 = long(n[2]) * n[2];
       for (int y = n[1] - n[2]; y <= n[1] + n[2]; ++y)

@@ -2,6 +2,7 @@
 //   "640x480; fill #203040; vgrad #000000 #4060a0; rect 10 10 100 50 #ff0000;
 //    circle 320 240 50 #00ff0080; checker 16 #ffffff #c0c0c0; hgrad #ff000000 #ff0000ff"
 // The size comes first; colours are #RRGGBB or #RRGGBBAA (alpha 255 when left out).
+// "alpha X Y W H N" sets the alpha of a rectangle to N (0 .. 255) and leaves its colour.
 // "text X Y SIZE #RRGGBB words" writes the words (UTF-8) with the top-left of their line at
 // (X, Y), when the caller hands in something that draws text.
 #pragma once

@@ -1,6 +1,7 @@
 // Writes the demo game's sounds into a folder: looping music, a voice line and the story's
-// voices, an effect, the silent "loop" that channel 8 plays, and the two system sounds of the
-// screens.
+// voices, an effect, the silent "loop" that channel 8 plays, the two system sounds of the
+// screens, and the music gallery's twenty tracks.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -46,6 +47,29 @@ PcmClip Music() {
   }
   return music;
 }
+
+// Eight seconds for the music gallery: the arpeggio's four chords moved up `semitones`, at one of
+// three paces, so that every track sounds different.
+PcmClip GalleryTrack(int semitones, int pace) {
+  const double c4 = 261.63, e4 = 329.63, g4 = 392.0, a4 = 440.0, f4 = 349.23, c5 = 523.25;
+  const double chords[4][4] = {
+      {c4, e4, g4, c5}, {a4 / 2, c4, e4, a4}, {f4, a4, c5, a4}, {g4, 493.88, 587.33, g4}};
+  const double shift = std::pow(2.0, semitones / 12.0);
+  const double beat = 0.25 + 0.125 * pace;
+  std::vector<ToneNote> line;
+  for (double played = 0; played < 8.0;) {
+    for (double note : chords[static_cast<int>(played / (4 * beat)) % 4]) {
+      line.push_back({note * shift, beat});
+      played += beat;
+    }
+  }
+  return nivar::tools::Melody(line, 0.25, 2, 44100);
+}
+
+// The music gallery's table names its tracks with their folder, and a sound name is looked up in
+// the pack as it is written, so the pack entries carry the folder too.
+constexpr int kGalleryTracks[] = {1,  2,  3,  4,  5,  6,  21, 8,  9,  10,
+                                  11, 19, 20, 12, 14, 15, 16, 17, 18, 22};
 
 // A rising and falling "spoken" contour at 22050 Hz mono, as voice files usually are.
 PcmClip Voice() {
@@ -112,5 +136,10 @@ int main(int argc, char** argv) {
   ok = Save(dir + "loop.wav",
             nivar::tools::EncodeWave(nivar::tools::SineTone(0, 1.0, 0, 2, 44100))) &&
        ok;
+  for (int n : kGalleryTracks) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Wave\\BGM%02d.ogg", n);
+    ok = SaveVorbis(dir + name, GalleryTrack(n % 12, n % 3)) && ok;
+  }
   return ok ? 0 : 1;
 }
