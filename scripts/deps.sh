@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
   libogg-dev libvorbis-dev zlib1g-dev libpng-dev libstb-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libimgui-dev
   xvfb xauth
 )
 if [[ "${NIVAR_WINDOWS_TESTS:-1}" == 1 ]]; then

@@ -1,7 +1,11 @@
 // Frame composition and presentation, and ".gr" decoding, each against a memcpy of the same
-// number of bytes measured in the same run.
+// number of bytes measured in the same run. A busy frame is also set against pixman compositing
+// the same background and four masked layers ("x_pixman"), timed in the same run.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -16,6 +20,7 @@
 namespace {
 
 using namespace nivar::graphics;
+using Clock = std::chrono::steady_clock;
 
 enum class Masks { kShapes, kNoise };
 
@@ -87,6 +92,84 @@ void Setup(int w, int h, bool busy, Masks masks) {
   t.staged[4] = character;
 }
 
+// Nanoseconds of the best of a few rounds of `step`.
+template <typename Step>
+double BestNs(Step step) {
+  double best = 1e18;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+      step();
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+    best = std::min(best, took.count() / 10);
+  }
+  return best;
+}
+
+double MemcpyFrameNs(int w, int h) {
+  const size_t bytes = size_t(w) * size_t(h) * 3;
+  std::vector<uint8_t> a(bytes, 1), b(bytes);
+  return BestNs([&] {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+  });
+}
+
+// The busy frame's background and four full-screen layers as pixman images: x8r8g8b8 colour
+// with an a8 mask, the same pixels and masks as the planes Setup filled.
+class PixmanScene {
+ public:
+  PixmanScene(int w, int h) : w_(w), h_(h) {
+    const size_t pixels = size_t(w) * size_t(h);
+    out_.resize(pixels);
+    dst_ = Image(PIXMAN_x8r8g8b8, out_.data(), w * 4);
+    for (int i = 0; i < 5; ++i) {
+      const Plane& p = PlaneByNumber(1 + i);
+      std::vector<uint32_t>& c = colour_[i];
+      c.resize(pixels);
+      for (size_t k = 0; k < pixels; ++k) {
+        const uint8_t* bgr = p.colorBits + 3 * k;
+        c[k] = uint32_t{bgr[0]} | uint32_t{bgr[1]} << 8 | uint32_t{bgr[2]} << 16;
+      }
+      src_[i] = Image(PIXMAN_x8r8g8b8, c.data(), w * 4);
+      if (i == 0) continue;
+      mask_[i].assign(p.maskBits, p.maskBits + pixels);
+      // The fourth layer's global alpha folded into its mask, as pixman has no such factor.
+      if (i == 4)
+        for (uint8_t& m : mask_[i]) m = uint8_t(m == 255 ? 180 : 180 * m / 256);
+      alpha_[i] = Image(PIXMAN_a8, reinterpret_cast<uint32_t*>(mask_[i].data()), w);
+    }
+  }
+  ~PixmanScene() {
+    pixman_image_unref(dst_);
+    for (pixman_image_t* img : src_) pixman_image_unref(img);
+    for (pixman_image_t* img : alpha_)
+      if (img != nullptr) pixman_image_unref(img);
+  }
+  PixmanScene(const PixmanScene&) = delete;
+  PixmanScene& operator=(const PixmanScene&) = delete;
+
+  void Composite() {
+    pixman_image_composite32(PIXMAN_OP_SRC, src_[0], nullptr, dst_, 0, 0, 0, 0, 0, 0, w_, h_);
+    for (int i = 1; i < 5; ++i)
+      pixman_image_composite32(PIXMAN_OP_OVER, src_[i], alpha_[i], dst_, 0, 0, 0, 0, 0, 0, w_, h_);
+  }
+
+ private:
+  pixman_image_t* Image(pixman_format_code_t format, uint32_t* bits, int stride) const {
+    return pixman_image_create_bits(format, w_, h_, bits, stride);
+  }
+
+  int w_, h_;
+  std::vector<uint32_t> out_, colour_[5];
+  std::vector<uint8_t> mask_[5];
+  pixman_image_t* dst_ = nullptr;
+  pixman_image_t* src_[5] = {};
+  pixman_image_t* alpha_[5] = {};
+};
+
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 3;
   std::vector<uint8_t> a(bytes, 1), b(bytes);
@@ -97,13 +180,44 @@ void BM_MemcpyFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// "x_memcpy": frame copies one frame costs; "x_pixman": for a busy frame, how many pixman
+// compositions of its background and four layers.
 void ComposeAndPresent(benchmark::State& state, bool busy, Masks masks = Masks::kShapes) {
   const int w = int(state.range(0)), h = int(state.range(1));
   Setup(w, h, busy, masks);
+  const double memcpyNs = MemcpyFrameNs(w, h);
+  double pixmanNs = 0;
+  if (busy) {
+    PixmanScene scene(w, h);
+    pixmanNs = BestNs([&] { scene.Composite(); });
+  }
+  const auto start = Clock::now();
   for (auto _ : state) {
     ComposeFrame(0, 1);
     PresentFrame(0, 0, w, h, 0);
     benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+  const double frameNs = took.count() / double(state.iterations());
+  state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 3);
+  state.counters["x_memcpy"] = frameNs / memcpyNs;
+  if (busy) {
+    state.counters["x_pixman"] = frameNs / pixmanNs;
+    state.counters["pixman_us"] = pixmanNs / 1000;
+  }
+  ReleasePlanes();
+}
+
+// The baseline alone: pixman's background and four masked layers.
+void BM_PixmanFourLayers(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  Setup(w, h, true, Masks::kShapes);
+  {
+    PixmanScene scene(w, h);
+    for (auto _ : state) {
+      scene.Composite();
+      benchmark::ClobberMemory();
+    }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 3);
   ReleasePlanes();
@@ -175,6 +289,7 @@ BENCHMARK(BM_ComposePresentBusyNoiseMasks)
     ->Args({640, 480})
     ->Args({1024, 576})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanFourLayers)->Args({1024, 576})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyDecodedPicture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GrDecodeFullScreen)->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,11 @@
 // Copies: CopyRect with its flags, the child-building copies and the click map.
-#include <algorithm>
 #include <cstring>
 
 #include "graphics/clip.h"
-#include "graphics/lookup_tables.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/plane_lock.h"
+#include "graphics/row_runs.h"
+#include "graphics/simd_dispatch.h"
 #include "graphics/source_view.h"
 
 namespace nivar::graphics {
@@ -38,6 +38,13 @@ int SrcIndex(const Span& s, int i, bool mirror) {
 }
 
 void CopyMaskRows(Plane& dst, const Plane& src, const Blit& b, bool mirrorX, bool mirrorY) {
+  if (!mirrorX && !mirrorY) {
+    const RowRuns runs = RowRunsOf(b.x.n, b.y.n, {&dst, &src});
+    for (int j = runs.first; j < runs.first + runs.count; ++j)
+      std::memcpy(dst.maskBits + MaskOffset(dst, b.x.d, b.y.d + j),
+                  src.maskBits + MaskOffset(src, b.x.s, b.y.s + j), size_t(runs.pixels));
+    return;
+  }
   for (int j = 0; j < b.y.n; ++j) {
     uint8_t* d = dst.maskBits + MaskOffset(dst, b.x.d, b.y.d + j);
     const uint8_t* s = src.maskBits + MaskOffset(src, 0, SrcIndex(b.y, j, mirrorY));
@@ -77,26 +84,32 @@ int CopyRect(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int sx,
     if (MaskWritable(dst) && s.maskBits != nullptr) CopyMaskRows(dst, s, b, false, false);
     return 1;
   }
-  const size_t rowBytes = size_t(b.x.n) * 3;
-  for (int j = 0; j < b.y.n; ++j) {
-    uint8_t* d = dst.colorBits + ColorOffset(dst, b.x.d, b.y.d + j);
-    const uint8_t* srow = s.colorBits + ColorOffset(s, 0, SrcIndex(b.y, j, mirrorY));
-    if (fill) {
-      for (int i = 0; i < b.x.n; ++i) {
-        d[3 * i] = kKeyBlue;
-        d[3 * i + 1] = kKeyGreen;
-        d[3 * i + 2] = kKeyRed;
+  if (!fill && !keyed && !mirrorY) {
+    const RowRuns runs = RowRunsOf(b.x.n, b.y.n, {&dst, &s});
+    for (int j = runs.first; j < runs.first + runs.count; ++j)
+      std::memcpy(dst.colorBits + ColorOffset(dst, b.x.d, b.y.d + j),
+                  s.colorBits + ColorOffset(s, b.x.s, b.y.s + j), size_t(runs.pixels) * 3);
+  } else {
+    for (int j = 0; j < b.y.n; ++j) {
+      uint8_t* d = dst.colorBits + ColorOffset(dst, b.x.d, b.y.d + j);
+      const uint8_t* srow = s.colorBits + ColorOffset(s, 0, SrcIndex(b.y, j, mirrorY));
+      if (fill) {
+        for (int i = 0; i < b.x.n; ++i) {
+          d[3 * i] = kKeyBlue;
+          d[3 * i + 1] = kKeyGreen;
+          d[3 * i + 2] = kKeyRed;
+        }
+      } else if (keyed) {
+        for (int i = 0; i < b.x.n; ++i) {
+          const uint8_t* p = srow + 3 * size_t(SrcIndex(b.x, i, mirrorX));
+          if (!IsKey(p)) std::memcpy(d + 3 * i, p, 3);
+        }
+      } else if (mirrorX) {
+        for (int i = 0; i < b.x.n; ++i)
+          std::memcpy(d + 3 * i, srow + 3 * size_t(SrcIndex(b.x, i, true)), 3);
+      } else {
+        std::memcpy(d, srow + 3 * size_t(b.x.s), size_t(b.x.n) * 3);
       }
-    } else if (keyed) {
-      for (int i = 0; i < b.x.n; ++i) {
-        const uint8_t* p = srow + 3 * size_t(SrcIndex(b.x, i, mirrorX));
-        if (!IsKey(p)) std::memcpy(d + 3 * i, p, 3);
-      }
-    } else if (mirrorX) {
-      for (int i = 0; i < b.x.n; ++i)
-        std::memcpy(d + 3 * i, srow + 3 * size_t(SrcIndex(b.x, i, true)), 3);
-    } else {
-      std::memcpy(d, srow + 3 * size_t(b.x.s), rowBytes);
     }
   }
   if (!(flags & kCopyNoMask) && s.MaskFlg == kMaskUsed && s.maskBits != nullptr &&
@@ -128,24 +141,15 @@ int MergeChild(Plane& dst, int dx, int dy, int w, int h, const Plane& src, int s
   if (!ClipBlit(dst, src, dx, dy, w, h, sx, sy, &b)) return 0;
   SourceView view(dst, src, b);
   const Plane& s = view.plane();
-  const auto& T = Tables().mul;
+  const PixelKernels& k = Kernels();
   const bool dstMask = MaskWritable(dst);
-  for (int j = 0; j < b.y.n; ++j) {
+  const RowRuns runs = RowRunsOf(b.x.n, b.y.n, {&dst, &s});
+  for (int j = runs.first; j < runs.first + runs.count; ++j) {
     uint8_t* d = dst.colorBits + ColorOffset(dst, b.x.d, b.y.d + j);
     const uint8_t* p = s.colorBits + ColorOffset(s, b.x.s, b.y.s + j);
     const uint8_t* sm = s.maskBits ? s.maskBits + MaskOffset(s, b.x.s, b.y.s + j) : nullptr;
     uint8_t* dm = dstMask ? dst.maskBits + MaskOffset(dst, b.x.d, b.y.d + j) : nullptr;
-    for (int i = 0; i < b.x.n; ++i) {
-      const unsigned m = sm ? sm[i] : 255u;
-      if (m == 0) continue;
-      const unsigned old = dm ? dm[i] : 0u;
-      for (int c = 0; c < 3; ++c) {
-        uint8_t& dc = d[3 * i + c];
-        const uint8_t sc = p[3 * i + c];
-        dc = (m != 255 && old != 0) ? static_cast<uint8_t>(T[dc][255 - m] + T[sc][m]) : sc;
-      }
-      if (dm) dm[i] = static_cast<uint8_t>(std::min(255u, old + m));
-    }
+    k.merge(d, dm, p, sm, runs.pixels);
   }
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "graphics/gr_format.h"
 #include "graphics/layers.h"
 #include "graphics/plane.h"
+#include "graphics/simd_dispatch.h"
 #include "graphics/star_effect.h"
 
 namespace nivar::graphics {
@@ -133,6 +134,8 @@ struct GraphicsState {
   std::vector<uint8_t> grFileBuffer;  // loose ".gr" files, under the picture-decoding lock
 
   StarEffectState stars;
+
+  const PixelKernels* kernels = &BestKernels();  // the pixel operations' row kernels
 
   GraphicsHooks hooks;
   FrameHolds holds;

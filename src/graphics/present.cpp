@@ -21,6 +21,15 @@ void DrawToWindow(GraphicsState& g, const Plane& p, int sx, int sy, int sw, int 
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || g.windowImage.empty()) return;
   const size_t stride = size_t(W) * 3;
   const int PW = PlaneWidth(p), PH = PlaneHeight(p);
+  if (sw == dw && sh == dh && sx == 0 && dx == 0 && dw == W && PW == W) {
+    // Whole rows on both sides lie back to back: the rows that exist are one block, which
+    // starts at the last of them since both images are bottom-up.
+    const int j0 = std::max({0, -dy, -sy}), j1 = std::min({dh, H - dy, PH - sy});
+    if (j0 < j1)
+      std::memcpy(g.windowImage.data() + size_t(H - 1 - (dy + j1 - 1)) * stride,
+                  ColorRow(p, sy + j1 - 1), size_t(j1 - j0) * stride);
+    return;
+  }
   for (int j = std::max(0, -dy); j < dh && dy + j < H; ++j) {
     const int64_t srcY = sy + int64_t{j} * sh / dh;
     if (srcY < 0 || srcY >= PH) continue;
