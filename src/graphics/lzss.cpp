@@ -1,13 +1,35 @@
 #include "graphics/lzss.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 namespace nivar::graphics {
+namespace {
 
+// Copies 3 .. 18 bytes from a source that ends before `to`, as two fixed-size copies that
+// overlap each other rather than a byte loop; nothing past `length` is written.
+void CopyApart(uint8_t* to, const uint8_t* from, size_t length) {
+  if (length >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + length - 16, from + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else {
+    for (size_t j = 0; j < length; ++j) to[j] = from[j];
+  }
+}
+
+}  // namespace
+
+// The output is its own window: ring position p holds output byte o where (kLzssRingStart + o)
+// and p agree modulo the ring size, and ring bytes not yet written are the zeroed start, which
+// lies before the output. So references copy from earlier output, with no ring kept at all.
 int64_t LzssDecode(const uint8_t* in, size_t size, uint8_t* out, size_t capacity) {
-  std::array<uint8_t, kLzssRingSize> ring{};
-  size_t write = kLzssRingStart;
+  constexpr size_t kMask = kLzssRingSize - 1;
   size_t produced = 0;
   size_t pos = 0;
   unsigned flags = 0;
@@ -16,13 +38,17 @@ int64_t LzssDecode(const uint8_t* in, size_t size, uint8_t* out, size_t capacity
     if ((flags & 0x100) == 0) {
       flags = 0xFF00u | in[pos++];
       if (pos >= size) break;
+      if (flags == 0xFFFFu && size - pos >= 8 && capacity - produced >= 8) {
+        std::memcpy(out + produced, in + pos, 8);
+        pos += 8;
+        produced += 8;
+        flags = 0;
+        continue;
+      }
     }
     if (flags & 1) {
       if (produced >= capacity) return -1;
-      const uint8_t c = in[pos++];
-      out[produced++] = c;
-      ring[write] = c;
-      write = (write + 1) & (kLzssRingSize - 1);
+      out[produced++] = in[pos++];
       continue;
     }
     if (size - pos < 2) break;
@@ -32,12 +58,18 @@ int64_t LzssDecode(const uint8_t* in, size_t size, uint8_t* out, size_t capacity
     const size_t from = low | (high & 0xF0u) << 4;
     const size_t length = (high & 0x0Fu) + kLzssMinMatch;
     if (capacity - produced < length) return -1;
-    for (size_t j = 0; j < length; ++j) {
-      const uint8_t c = ring[(from + j) & (kLzssRingSize - 1)];
-      out[produced++] = c;
-      ring[write] = c;
-      write = (write + 1) & (kLzssRingSize - 1);
+    // 1 .. 4096 bytes back; a reference to the slot about to be written reaches a whole ring back.
+    const size_t distance = ((kLzssRingStart + produced - from - 1) & kMask) + 1;
+    uint8_t* to = out + produced;
+    if (distance >= length && distance <= produced) {
+      CopyApart(to, to - distance, length);
+    } else if (distance <= produced) {
+      // Byte by byte: a short distance repeats the bytes this reference writes.
+      for (size_t j = 0; j < length; ++j) to[j] = to[j - distance];
+    } else {
+      for (size_t j = 0; j < length; ++j) to[j] = produced + j >= distance ? to[j - distance] : 0;
     }
+    produced += length;
   }
   return static_cast<int64_t>(produced);
 }

@@ -1,18 +1,18 @@
 #include "patchtool/embedded_pack.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "archive/pack_format.h"
+#include "patchtool/payload_inflater.h"
 
 namespace nivar::patchtool {
 namespace {
 
-constexpr size_t kInflateChunk = 64 * 1024;
+// Big enough that inflating runs in long strides, small enough to stay in the processor's cache.
+constexpr size_t kInflateBlock = 256 * 1024;
 
 // Reads fields front to back; a short read names the field and whether anything was left.
 class BlobReader {
@@ -51,67 +51,75 @@ std::string EntryError(uint32_t index, const char* field, const ErrorText& cause
   return "entry " + std::to_string(index) + " " + field + ": " + cause;
 }
 
-// The two-byte stream header (RFC 1950): deflate, a window of at most 32 KiB, no preset dictionary.
-ErrorText CheckZlibHeader(std::span<const uint8_t> payload) {
-  if (payload.size() < 2) return payload.empty() ? "EOF" : "unexpected EOF";
-  unsigned cmf = payload[0];
-  unsigned flg = payload[1];
-  if ((cmf * 256 + flg) % 31 != 0 || (cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0) {
-    return "invalid header";
+// A picture entry of the blob: its base name, inflated size and zlib payload (header checked).
+using TakePicture = std::function<ErrorText(const std::string& base, uint32_t rawSize,
+                                            std::span<const uint8_t> payload)>;
+
+// Walks the entries in order, handing each picture to `take`; the first error of either ends it.
+ErrorText WalkPack(std::span<const uint8_t> blob, const TakePicture& take) {
+  if (blob.size() < 12) return "pack.bin is empty or truncated";
+  BlobReader reader(blob);
+  std::span<const uint8_t> magic;
+  reader.Take(kPackMagic.size(), &magic);
+  std::string_view magicText(reinterpret_cast<const char*>(magic.data()), magic.size());
+  if (magicText != kPackMagic) {
+    return "pack.bin bad magic " + QuoteBytes(magicText) + " (want " + std::string(kPackMagic) +
+           ")";
+  }
+  uint32_t count = 0;
+  reader.TakeLe(4, &count);
+  // No reservation from `count`: each entry must first be found in the blob.
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t nameLen = 0;
+    uint32_t rawSize = 0;
+    uint32_t compSize = 0;
+    std::span<const uint8_t> nameBytes;
+    std::span<const uint8_t> payload;
+    ErrorText error;
+    if (!(error = reader.TakeLe(2, &nameLen)).empty()) return EntryError(i, "nameLen", error);
+    if (!(error = reader.Take(nameLen, &nameBytes)).empty()) return EntryError(i, "name", error);
+    if (!(error = reader.TakeLe(4, &rawSize)).empty()) return EntryError(i, "rawSize", error);
+    if (!(error = reader.TakeLe(4, &compSize)).empty()) return EntryError(i, "compSize", error);
+    if (!(error = reader.Take(compSize, &payload)).empty()) return EntryError(i, "payload", error);
+
+    std::string base = BaseName(
+        std::string_view(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size()));
+    if (base == "." || !IsPictureName(base)) continue;
+    if (!(error = CheckZlibHeader(payload)).empty()) return "zlib open " + base + ": " + error;
+    if (!(error = take(base, rawSize, payload)).empty()) return error;
   }
   return {};
 }
 
-// Inflates straight into `data`, which holds at most `rawSize` bytes; output beyond that only
-// counts towards `*total`, so a mismatch is reported without holding an oversized result. The
-// first allocation is capped by what the payload can inflate to at most (deflate's limit is
-// 1032:1), so a false `rawSize` cannot make it huge.
-ErrorText Inflate(std::span<const uint8_t> payload, uint32_t rawSize, std::vector<uint8_t>* data,
-                  uint64_t* total) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return "out of memory";
-  std::array<uint8_t, kInflateChunk> overflow{};
-  data->resize(
+// Keeps at most `rawSize` bytes; output beyond that only counts towards the total, so a mismatch
+// is reported without holding an oversized result. The reservation is capped by what the payload
+// can inflate to at most (deflate's limit is 1032:1), so a false `rawSize` cannot make it huge.
+ErrorText InflateWhole(const std::string& name, std::span<const uint8_t> payload, uint32_t rawSize,
+                       std::vector<uint8_t>* data) {
+  data->clear();
+  data->reserve(
       static_cast<size_t>(std::min<uint64_t>(rawSize, uint64_t{payload.size()} * 1032 + 1024)));
-  size_t kept = 0;
-  size_t offered = 0;
-  *total = 0;
-  ErrorText error;
-  for (;;) {
-    if (stream.avail_in == 0 && offered < payload.size()) {
-      size_t step = std::min<size_t>(payload.size() - offered, 1u << 30);
-      stream.next_in = const_cast<Bytef*>(payload.data() + offered);
-      stream.avail_in = static_cast<uInt>(step);
-      offered += step;
-    }
-    if (kept == data->size() && kept < rawSize) {
-      data->resize(static_cast<size_t>(std::min<uint64_t>(rawSize, uint64_t{kept} * 2)));
-    }
-    bool intoData = kept < data->size();
-    size_t room = intoData ? std::min<size_t>(data->size() - kept, 1u << 30) : overflow.size();
-    stream.next_out = intoData ? data->data() + kept : overflow.data();
-    stream.avail_out = static_cast<uInt>(room);
-    int rc = inflate(&stream, Z_NO_FLUSH);
-    size_t produced = room - stream.avail_out;
-    if (intoData) kept += produced;
-    *total += produced;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && stream.avail_in == 0 && offered == payload.size()) {
-      error = "unexpected EOF";
-    } else if (rc == Z_DATA_ERROR && stream.msg &&
-               std::strcmp(stream.msg, "incorrect data check") == 0) {
-      error = "invalid checksum";
-    } else if (rc == Z_MEM_ERROR) {
-      error = "out of memory";
-    } else {
-      error = std::string("corrupt input: ") + (stream.msg ? stream.msg : "bad data");
-    }
-    break;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[kInflateBlock]);
+  PayloadInflater inflater(payload);
+  uint64_t total = 0;
+  while (!inflater.ended()) {
+    size_t produced = 0;
+    ErrorText error = inflater.Inflate(std::span(block.get(), kInflateBlock), &produced);
+    if (!error.empty()) return "zlib read " + name + ": " + error;
+    size_t kept = std::min<size_t>(produced, rawSize - data->size());
+    data->insert(data->end(), block.get(), block.get() + kept);
+    total += produced;
   }
-  inflateEnd(&stream);
-  data->resize(kept);
-  return error;
+  if (total != rawSize) return SizeMismatch(name, total, rawSize);
+  return {};
+}
+
+void SortPictures(std::vector<PackEntry>* entries) {
+  std::sort(entries->begin(), entries->end(), [](const PackEntry& a, const PackEntry& b) {
+    std::string fa = FoldName(a.Name);
+    std::string fb = FoldName(b.Name);
+    return fa != fb ? fa < fb : a.Name < b.Name;
+  });
 }
 
 }  // namespace
@@ -185,47 +193,13 @@ std::string QuoteBytes(std::string_view bytes) {
 
 ErrorText unpackBin(std::span<const uint8_t> blob, UnpackedPictures* pictures) {
   pictures->clear();
-  if (blob.size() < 12) return "pack.bin is empty or truncated";
-  BlobReader reader(blob);
-  std::span<const uint8_t> magic;
-  reader.Take(kPackMagic.size(), &magic);
-  std::string_view magicText(reinterpret_cast<const char*>(magic.data()), magic.size());
-  if (magicText != kPackMagic) {
-    return "pack.bin bad magic " + QuoteBytes(magicText) + " (want " + std::string(kPackMagic) +
-           ")";
-  }
-  uint32_t count = 0;
-  reader.TakeLe(4, &count);
-  // No reservation from `count`: each entry must first be found in the blob.
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t nameLen = 0;
-    uint32_t rawSize = 0;
-    uint32_t compSize = 0;
-    std::span<const uint8_t> nameBytes;
-    std::span<const uint8_t> payload;
-    ErrorText error;
-    if (!(error = reader.TakeLe(2, &nameLen)).empty()) return EntryError(i, "nameLen", error);
-    if (!(error = reader.Take(nameLen, &nameBytes)).empty()) return EntryError(i, "name", error);
-    if (!(error = reader.TakeLe(4, &rawSize)).empty()) return EntryError(i, "rawSize", error);
-    if (!(error = reader.TakeLe(4, &compSize)).empty()) return EntryError(i, "compSize", error);
-    if (!(error = reader.Take(compSize, &payload)).empty()) return EntryError(i, "payload", error);
-
-    std::string base = BaseName(
-        std::string_view(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size()));
-    if (base == "." || !IsPictureName(base)) continue;
-    if (!(error = CheckZlibHeader(payload)).empty()) return "zlib open " + base + ": " + error;
+  return WalkPack(blob, [pictures](const std::string& base, uint32_t rawSize,
+                                   std::span<const uint8_t> payload) {
     std::vector<uint8_t> data;
-    uint64_t total = 0;
-    if (!(error = Inflate(payload, rawSize, &data, &total)).empty()) {
-      return "zlib read " + base + ": " + error;
-    }
-    if (total != rawSize) {
-      return "zlib size mismatch " + base + ": got " + std::to_string(total) + " want " +
-             std::to_string(rawSize);
-    }
-    (*pictures)[base] = std::move(data);
-  }
-  return {};
+    ErrorText error = InflateWhole(base, payload, rawSize, &data);
+    if (error.empty()) (*pictures)[base] = std::move(data);
+    return error;
+  });
 }
 
 ErrorText LoadPackFrom(std::span<const uint8_t> blob, std::vector<PackEntry>* entries) {
@@ -235,11 +209,22 @@ ErrorText LoadPackFrom(std::span<const uint8_t> blob, std::vector<PackEntry>* en
   if (!error.empty()) return error;
   if (pictures.empty()) return "pack.bin has zero entries";
   for (auto& [name, data] : pictures) entries->push_back(PackEntry{name, std::move(data)});
-  std::sort(entries->begin(), entries->end(), [](const PackEntry& a, const PackEntry& b) {
-    std::string fa = FoldName(a.Name);
-    std::string fb = FoldName(b.Name);
-    return fa != fb ? fa < fb : a.Name < b.Name;
+  SortPictures(entries);
+  return {};
+}
+
+ErrorText ListPackFrom(std::span<const uint8_t> blob, std::vector<PackEntry>* entries) {
+  entries->clear();
+  std::map<std::string, PackEntry> pictures;
+  ErrorText error = WalkPack(blob, [&pictures](const std::string& base, uint32_t rawSize,
+                                               std::span<const uint8_t> payload) {
+    pictures[base] = PackEntry{base, {}, payload, rawSize};
+    return ErrorText();
   });
+  if (!error.empty()) return error;
+  if (pictures.empty()) return "pack.bin has zero entries";
+  for (auto& [name, entry] : pictures) entries->push_back(std::move(entry));
+  SortPictures(entries);
   return {};
 }
 

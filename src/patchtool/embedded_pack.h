@@ -16,7 +16,13 @@ inline constexpr std::string_view kPackMagic = "VTPAKz01";
 
 struct PackEntry {
   std::string Name;
-  std::vector<uint8_t> Data;
+  std::vector<uint8_t> Data;  // the picture, when it is held inflated
+  // Otherwise, when not empty: the picture still packed, a zlib stream of RawSize bytes that is
+  // inflated as it is written.
+  std::span<const uint8_t> Payload{};
+  uint32_t RawSize = 0;
+
+  uint64_t Size() const { return Payload.empty() ? Data.size() : RawSize; }
 };
 
 using UnpackedPictures = std::map<std::string, std::vector<uint8_t>>;
@@ -28,7 +34,13 @@ ErrorText unpackBin(std::span<const uint8_t> blob, UnpackedPictures* pictures);
 // Unpacks and sorts by the ASCII-folded name (then by the name itself, so the order is fixed).
 ErrorText LoadPackFrom(std::span<const uint8_t> blob, std::vector<PackEntry>* entries);
 
-// The pack linked into this executable.
+// As LoadPackFrom, but the pictures stay packed in `blob`, which must outlive them, and are
+// inflated only as they are written: they never take memory of their own. Everything but the
+// streams' data is checked here; a stream that breaks off or gives other than its size fails
+// when it is inflated.
+ErrorText ListPackFrom(std::span<const uint8_t> blob, std::vector<PackEntry>* entries);
+
+// The pack linked into this executable, its pictures kept packed.
 ErrorText LoadPack(std::vector<PackEntry>* entries);
 
 // The entry's base name after "\" became "/": trailing "/" dropped, the last element kept.

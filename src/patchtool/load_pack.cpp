@@ -9,7 +9,7 @@ extern "C" const unsigned char nivar_patch_pack_end[];
 namespace nivar::patchtool {
 
 ErrorText LoadPack(std::vector<PackEntry>* entries) {
-  return LoadPackFrom(std::span<const uint8_t>(nivar_patch_pack_begin, nivar_patch_pack_end),
+  return ListPackFrom(std::span<const uint8_t>(nivar_patch_pack_begin, nivar_patch_pack_end),
                       entries);
 }
 

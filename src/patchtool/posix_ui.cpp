@@ -28,6 +28,7 @@ class TerminalUi final : public Ui {
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
   }
+  bool ErrorsOnTerminal() override { return isatty(STDERR_FILENO) != 0; }
 
  private:
   static int Ask(const std::string& question) {

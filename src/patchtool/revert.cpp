@@ -38,6 +38,18 @@ uint64_t BackupDataEnd(const std::vector<entry>& records) {
   return end;
 }
 
+// The backup's records that the current index holds otherwise: the pictures a revert restores.
+int ChangedRecords(const std::vector<entry>& current, const std::vector<entry>& backup) {
+  int changed = 0;
+  for (const entry& record : backup) {
+    bool same = record.index < current.size() && current[record.index].name == record.name &&
+                current[record.index].offset == record.offset &&
+                current[record.index].size == record.size;
+    if (!same) ++changed;
+  }
+  return changed;
+}
+
 }  // namespace
 
 ErrorText readOrigSize(FileSystem& fs, const std::string& pakPath, const std::string& bakPath,
@@ -62,7 +74,7 @@ ErrorText readOrigSize(FileSystem& fs, const std::string& pakPath, const std::st
 }
 
 ErrorText Revert(FileSystem& fs, const std::string& pakPath, const std::string& idxPath,
-                 const archive::IndexKeyTable& key) {
+                 const archive::IndexKeyTable& key, const ProgressFn& progress) {
   std::string bakPath = idxPath + std::string(kBackupSuffix);
   if (!fs.fileExists(bakPath)) {
     return "找不到 " + FileNameOf(bakPath) + "，无法还原（请确认曾用本程序打过包）";
@@ -93,10 +105,14 @@ ErrorText Revert(FileSystem& fs, const std::string& pakPath, const std::string& 
            std::to_string(backupEnd) + "，拒绝还原";
   }
 
+  int restored = 0;
   if (current != backup) {
+    restored = ChangedRecords(parseEntries(DecryptIndex(current, key)), backupRecords);
+    if (progress) progress(0, restored);
     error = writeIdxAtomic(fs, idxPath, backup);
     if (!error.empty()) return Wrap("还原 idx 失败", error);
   }
+  if (progress) progress(restored, restored);
   if (origSize < length) {
     error = pak->Truncate(origSize);
     if (error.empty()) error = pak->Sync();

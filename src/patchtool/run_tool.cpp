@@ -16,7 +16,7 @@ int Run(const Arguments& arguments, ToolContext& context) {
   std::vector<PackEntry> pictures;
   ErrorText error = context.loadPack(&pictures);
   if (!error.empty()) {
-    return failExit(context.ui, arguments.quiet, "加载内嵌汉化包失败: " + error, kExitFailure);
+    return failExit(context.ui, arguments.quiet, Wrap(kPackLoadError, error), kExitFailure);
   }
   Layout layout;
   error = findLayout(context.fs, &layout);
@@ -27,14 +27,22 @@ int Run(const Arguments& arguments, ToolContext& context) {
       return kExitDeclined;
     }
   }
+  ProgressLine line(
+      context.ui.ErrorsOnTerminal(), context.nowMs,
+      [&context](const std::string& text) { context.ui.WriteError(text); },
+      arguments.remove ? "正在还原图片" : "正在写入图片");
+  ProgressFn progress = [&line](int done, int total) { line.Update(done, total); };
   if (arguments.remove) {
-    error = Revert(context.fs, layout.pakPath, layout.idxPath, context.key);
+    error = Revert(context.fs, layout.pakPath, layout.idxPath, context.key, progress);
+    line.Finish();
     if (!error.empty()) return failExit(context.ui, arguments.quiet, error, kExitFailure);
     if (!arguments.quiet) context.ui.messageBox(kBoxCaption, "图片卸载完成。", kBoxInformation);
     return kExitSuccess;
   }
   ApplyCounts counts;
-  error = Apply(context.fs, layout.pakPath, layout.idxPath, pictures, context.key, &counts);
+  error =
+      Apply(context.fs, layout.pakPath, layout.idxPath, pictures, context.key, &counts, progress);
+  line.Finish();
   if (!error.empty()) return failExit(context.ui, arguments.quiet, error, kExitFailure);
   if (!arguments.quiet) {
     context.ui.messageBox(kBoxCaption, "图片汉化完成。\n" + Summary(counts), kBoxInformation);

@@ -10,6 +10,7 @@
 #include "patchtool/embedded_pack.h"
 #include "patchtool/error_text.h"
 #include "patchtool/file_system.h"
+#include "patchtool/progress_line.h"
 
 namespace nivar::patchtool {
 
@@ -52,6 +53,8 @@ class Ui {
   // Returns the button pressed; 0 when no answer could be had.
   virtual int messageBox(const std::string& caption, const std::string& text, unsigned flags) = 0;
   virtual void WriteError(const std::string& line) = 0;
+  // Whether the error stream is a terminal, where a progress line may be redrawn in place.
+  virtual bool ErrorsOnTerminal() { return false; }
 };
 Ui& SystemUi();
 
@@ -63,6 +66,7 @@ struct ToolContext {
   Ui& ui;
   std::function<ErrorText(std::vector<PackEntry>*)> loadPack;
   archive::IndexKeyTable key;
+  std::function<uint64_t()> nowMs = SteadyMilliseconds;
 };
 // The whole run; returns the exit code.
 int RunTool(const std::vector<std::string>& arguments, ToolContext& context);

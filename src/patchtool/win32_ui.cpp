@@ -39,6 +39,11 @@ class WindowsUi final : public Ui {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
+  bool ErrorsOnTerminal() override {
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+  }
 };
 
 }  // namespace
