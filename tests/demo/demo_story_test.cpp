@@ -234,7 +234,8 @@ TEST_F(DemoPlay, StoryPlaysThroughAndOpensTheExtras) {
 
   // Back at the title menu, red sparkles follow the pointer along the sky (y 100, x 150 to 450). A
   // star is stamped additively, so against the menu's first frame no byte drops and red rises
-  // most; they spawn within 14 pixels of the pointer, and drift up and to the left from there.
+  // most; they spawn within 14 pixels of the pointer and drift up and to the left from there, or,
+  // once the pointer rests at the path's end, a pixel a tick in any diagonal for at most 20 ticks.
   const size_t title = FirstFrame(frames, cover, [](const RgbFrame& f) {
     return f.At(560, 70) == kTitleMoon && f.At(114, 304) == kMenuButton;
   });
@@ -249,7 +250,7 @@ TEST_F(DemoPlay, StoryPlaysThroughAndOpensTheExtras) {
         ++sparkling;
         rightmost = std::max(rightmost, x);
         leftmost = std::min(leftmost, x);
-        ASSERT_TRUE(x <= 450 + 28 && y <= 100 + 28)
+        ASSERT_TRUE(x <= 450 + 14 + 20 + 14 && y <= 100 + 14 + 20 + 14)
             << "frame " << i << " changed (" << x << ", " << y << ") away from the pointer";
         ASSERT_TRUE(now.r >= was.r && now.g >= was.g && now.b >= was.b &&
                     now.r - was.r >= std::max(now.g - was.g, now.b - was.b))
