@@ -72,16 +72,16 @@ bool Viewer::Run() {
       dragging = true;
       last = at;
     }
+    // A press, the moves and the release may all come between two looks; the picture still
+    // follows the pointer from the press to where it was let go.
     GamePoint pointer;
-    if (dragging && IsButtonHeld(&pointer, -1) != 0) {
-      if (pointer.x != last.x || pointer.y != last.y) {
-        Drag(last, pointer);
-        last = pointer;
-        Draw(graphics::PlaneByNumber(0));
-      }
-    } else {
-      dragging = false;
+    const bool held = IsButtonHeld(&pointer, -1) != 0;
+    if (dragging && (pointer.x != last.x || pointer.y != last.y)) {
+      Drag(last, pointer);
+      last = pointer;
+      Draw(graphics::PlaneByNumber(0));
     }
+    dragging = dragging && held;
     if (TakeRightClick(nullptr) != 0) return true;
     if (ScreenWait()) return false;
   }

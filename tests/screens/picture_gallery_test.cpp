@@ -234,6 +234,31 @@ TEST_F(PictureGalleryTest, TheViewerScrollsAWiderPictureAcrossOnly) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{0x111111, 0x111111, 0x222222, 0x222222, 0x222222}));
 }
 
+// The moves and the release that both come before the viewer looks again after taking the press
+// still drag the picture from the press to the release.
+TEST_F(PictureGalleryTest, AWholeDragBetweenTwoLooksStillScrolls) {
+  const graphics::PlaneConfig& c = graphics::Graphics().config;
+  graphics::Plane& large = graphics::PlaneByNumber(c.maxPlane - 1);
+  graphics::FreePlane(large);
+  ASSERT_TRUE(graphics::CreatePlane(large, 2 * kWidth, kHeight));
+  WriteFlatPicture("a01", 2 * kWidth, kHeight, 0x111111,
+                   {{{kWidth, 0, kWidth, kHeight}, 0x222222}});
+  Seen("@a01", 0);
+  std::vector<uint32_t> seen;
+  Press(EntryArea(0));
+  Then([&seen] { seen.push_back(At({100, 10, 1, 1})); });
+  Then([] { ClickAt({150, 300}); });
+  Then([] {
+    MoveCursor({0, 100});
+    ReleaseLeft();
+  });
+  Then([&seen] { seen.push_back(At({100, 10, 1, 1})); });
+  Then([] { PressRight(kRest); });
+  Then([] { PressRight(kRest); });
+  EXPECT_EQ(screens::PictureModeScreen(), 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x111111, 0x222222}));
+}
+
 TEST_F(PictureGalleryTest, ClosingCodesAndResults) {
   struct Case {
     const char* name;
