@@ -63,7 +63,13 @@ int CrossFade(Plane& dst, int dx, int dy, const Plane& srcA, int ax, int ay, int
     uint8_t* d = dst.colorBits + ColorOffset(dst, bb.x.d, bb.y.d + j);
     const uint8_t* a = pa.colorBits + ColorOffset(pa, ba.x.s, ba.y.s + j);
     const uint8_t* q = pb.colorBits + ColorOffset(pb, bb.x.s, bb.y.s + j);
-    k.fade(d, a, q, n, A);
+    // T[x][255] = x and T[x][0] = 0: the end levels take one source whole.
+    const uint8_t* whole = A == 0 ? a : A == 255 ? q : nullptr;
+    if (whole == nullptr) {
+      k.fade(d, a, q, n, A);
+    } else if (whole != d) {
+      std::memmove(d, whole, n);
+    }
   }
   return 1;
 }

@@ -84,9 +84,11 @@ void DrawLayer(GraphicsState& g, int i, const LayerSlot& l, Plane& target) {
     } else if (unscaled) {
       BlendMasked(target, l.DstLayerPointX, l.DstLayerPointY, l.DstWidth, l.DstHeight, p,
                   l.SrcLayerPointX, l.SrcLayerPointY, l.Alpha);
-      if (l.ClickFlg)
+      if (l.ClickFlg) {
         MarkClickMap(g.clickMap, l.DstLayerPointX, l.DstLayerPointY, l.DstWidth, l.DstHeight, p,
                      l.SrcLayerPointX, l.SrcLayerPointY, i + 1);
+        g.clickMapMarked = true;
+      }
     } else {
       ScaleMasked(target, l.DstLayerPointX, l.DstLayerPointY, l.DstWidth, l.DstHeight, p,
                   l.SrcLayerPointX, l.SrcLayerPointY, l.SrcWidth, l.SrcHeight, l.Alpha);
@@ -240,10 +242,12 @@ int Compose(Plane* own, int target, int publish) {
   if (changed) {
     DrawBackground(t.liveBackground, out);
     ApplyEffects(out, t.globalEffects[0]);
-    if (g.clickMap.maskBits != nullptr)
+    if (g.clickMap.maskBits != nullptr && g.clickMapMarked) {
       std::memset(
           g.clickMap.maskBits, 0,
           std::min(size_t(c.windowWidth) * size_t(c.windowHeight), g.clickMap.maskCapacity));
+      g.clickMapMarked = false;
+    }
     for (int i = 0; i < c.maxLayer; ++i) {
       const LayerSlot& l = t.live[i];
       if (l.kind == kLayerMovie || l.kind == kLayerMaskMovie) {
@@ -260,18 +264,24 @@ int Compose(Plane* own, int target, int publish) {
   }
   Area restore{};
   const bool hasRestore = RestoreArea(g, out, &restore);
+  // Whether the restore area of the scene cache already holds what `out` holds there.
+  bool cacheMatches = false;
   if ((charChanged || changed) && !fullScreenMovie) {
     const int fade = t.liveBackground.BGFade;
-    if (fade != 255)
-      CrossFade(out, 0, 0, g.sceneCache, 0, 0, c.screenWidth, c.screenHeight, out, 0, 0, fade);
+    const bool faded = fade != 255 && CrossFade(out, 0, 0, g.sceneCache, 0, 0, c.screenWidth,
+                                                c.screenHeight, out, 0, 0, fade);
+    // Level 0 put the cached scene back over the whole screen.
+    const bool restoreOnScreen =
+        restore.x + restore.w <= c.screenWidth && restore.y + restore.h <= c.screenHeight;
     if (hasRestore)
-      CopyRect(g.sceneCache, restore.x, restore.y, restore.w, restore.h, out, restore.x, restore.y,
-               kCopyNoMask);
+      cacheMatches = (fade == 0 && faded && restoreOnScreen) ||
+                     CopyRect(g.sceneCache, restore.x, restore.y, restore.w, restore.h, out,
+                              restore.x, restore.y, kCopyNoMask) == 1;
   }
   bool movieCovers = false;
   for (int i = 0; i < c.maxLayer; ++i) movieCovers = movieCovers || IsFullScreenMovie(g, t.live[i]);
   if (!movieCovers) {
-    if (hasRestore)
+    if (hasRestore && !cacheMatches)
       CopyRect(out, restore.x, restore.y, restore.w, restore.h, g.sceneCache, restore.x, restore.y,
                kCopyNoMask);
     for (int i = 0; i < c.maxCharLayer; ++i) {

@@ -125,6 +125,7 @@ bool CreatePlanes(const PlaneConfig& config) {
     ReportError("Not enough memory for the picture planes");
     return false;
   }
+  g.clickMapMarked = true;
   g.layers = LayerTables{};
   std::memset(g.snapshotSlots, 0, sizeof(g.snapshotSlots));
   g.snapshotBackground = BackGround{};

@@ -107,6 +107,7 @@ struct GraphicsState {
   std::vector<Plane> planes;  // GraPlanes then FlipPlanes, by plane number
   std::vector<std::array<char, kPlaneNameSize>> planeNames;
   Plane staging, thumbnail, sceneCache, messageText, letterbox, fixedScratch, clickMap;
+  bool clickMapMarked = true;  // cleared only when a frame has marked the map since
   Plane wnd[kWndPlaneCount];
   std::array<char, kWndPlaneNameSize> wndNames[kWndPlaneCount]{};
   Plane topMost[2];

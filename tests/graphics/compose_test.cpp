@@ -207,6 +207,32 @@ TEST_F(ComposeTest, BackgroundFade) {
   EXPECT_EQ(Px(P(0), 3, 3, 0), 20);
 }
 
+// A window wider than the screen: fade 0 brings the cached scene back on the screen only; beside
+// it the new background shows and is what the cache keeps for the frames restored from it.
+TEST_F(ComposeTest, FadeZeroOnAScreenNarrowerThanTheWindow) {
+  PlaneConfig c = SmallConfig();
+  c.screenWidth = 10;
+  ReleasePlanes();
+  ASSERT_TRUE(CreatePlanes(c));
+  Pattern(P(1), 5, false);
+  Pattern(P(2), 77, false);
+  T().stagedBackground = FullBackground(1);
+  ComposeFrame(0, 1);
+  T().stagedBackground = FullBackground(2, 0);
+  ComposeFrame(0, 1);
+  auto shows = [&](Plane& p, const char* what) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(Px(p, x, y, 1), Px(P(x < 10 ? 1 : 2), x, y, 1))
+            << what << " at " << x << "," << y;
+  };
+  shows(P(0), "the faded frame");
+  shows(Graphics().sceneCache, "the cached scene");
+  std::memset(P(0).colorBits, 0xEE, size_t(kW) * kH * 3);
+  ComposeFrame(0, 0);
+  shows(P(0), "the restored frame");
+}
+
 TEST_F(ComposeTest, ClickMapMarksTheTopClickableLayer) {
   Pattern(P(1), 0, true);
   P(1).MaskFlg = kMaskUsed;
@@ -229,6 +255,12 @@ TEST_F(ComposeTest, ClickMapMarksTheTopClickableLayer) {
   EXPECT_EQ(ClickMapAt(12, 1), 0) << "scaled layers do not mark";
   EXPECT_EQ(ClickMapAt(-1, 2), 0);
   EXPECT_EQ(ClickMapAt(99, 2), 0);
+  // Layers that are no longer clickable leave no marks in the next frames.
+  T().staged[1].ClickFlg = 0;
+  T().staged[3].ClickFlg = 0;
+  ComposeFrame(0, 1);
+  EXPECT_EQ(ClickMapAt(2, 2), 0);
+  EXPECT_EQ(ClickMapAt(5, 5), 0);
 }
 
 TEST_F(ComposeTest, RestoreSizeFlagWaitsForAPublishingComposition) {
