@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libimgui-dev
   xvfb xauth
+  clang libclang-rt-14-dev lld
 )
 if [[ "${NIVAR_WINDOWS_TESTS:-1}" == 1 ]]; then
   packages+=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64)

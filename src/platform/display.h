@@ -17,7 +17,8 @@ enum class MouseButton : uint8_t { kLeft, kMiddle, kRight };
 
 struct DisplayEvent {
   enum class Kind : uint8_t {
-    kCloseRequested,  // the user asked the window to close
+    kCloseRequested,  // the user asked the window to close; text "cancel" (input files only):
+                      // the question that follows is declined
     kKeyDown,         // key: DirectInput code; repeat: auto-repeat
     kKeyUp,
     kMouseDown,  // button, x/y in client coordinates

@@ -155,7 +155,9 @@ bool ParseLine(std::istringstream& in, uint32_t at, std::vector<TimedEvent>* out
     if (dir != "in" && dir != "out") return Fail(why, "focus in|out");
     out->push_back({at, Make(dir == "in" ? Kind::kFocusGained : Kind::kFocusLost)});
   } else if (verb == "close") {
-    out->push_back({at, Make(Kind::kCloseRequested)});
+    DisplayEvent e = Make(Kind::kCloseRequested);
+    if (in >> e.text && e.text != "cancel") return Fail(why, "close takes only 'cancel'");
+    out->push_back({at, e});
   } else if (verb == "ui") {
     DisplayEvent e = Make(Kind::kToolCommand);
     std::getline(in, e.text);

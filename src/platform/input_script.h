@@ -9,7 +9,8 @@
 //   <ms> keydown <key> | keyup <key> | key <key>   (key: down, then up 50 ms later)
 //   <ms> alt+return                          (the window switch)
 //   <ms> focus in|out
-//   <ms> close                               (the user closes the window)
+//   <ms> close [cancel]                      (the user closes the window; with cancel, the
+//                                             question that follows is answered no, headless)
 //   <ms> text "<characters>"                 (typed text, committed, as an input method gives it)
 //   <ms> compose "<characters>"              (the input method's composition so far; "" ends it)
 //   <ms> ui <words...>                       (a command for the open tool window, UTF-8)

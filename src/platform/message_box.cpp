@@ -52,12 +52,19 @@ class StderrMessageBoxes final : public MessageBoxBackend {
  public:
   BoxAnswer Show(const BoxRequest& request) override {
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
-    return request.buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
+    const bool yesNo = request.buttons == BoxButtons::kYesNo;
+    if (declineNext.exchange(false)) {
+      if (request.buttons == BoxButtons::kOk) return BoxAnswer::kOk;
+      return yesNo ? BoxAnswer::kNo : BoxAnswer::kCancel;
+    }
+    return yesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
   }
   int Choose(const ChoiceRequest& request) override {
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
     return -1;
   }
+
+  std::atomic<bool> declineNext{false};
 };
 
 StderrMessageBoxes g_stderrBoxes;
@@ -71,6 +78,10 @@ MessageBoxBackend& GetMessageBoxes() {
 
 void SetMessageBoxes(MessageBoxBackend* backend) {
   g_boxes.store(backend ? backend : &g_stderrBoxes, std::memory_order_release);
+}
+
+void DeclineNextUnattendedBox() {
+  g_stderrBoxes.declineNext.store(true);
 }
 
 }  // namespace nivar::platform

@@ -57,6 +57,9 @@ class RecordedMessageBoxes final : public MessageBoxBackend {
 // The process's backend: the one installed, else a recorded one that writes each box to stderr.
 MessageBoxBackend& GetMessageBoxes();
 void SetMessageBoxes(MessageBoxBackend* backend);
+// Scripted runs without a display: the next box written to stderr takes its negative answer
+// (no, cancel) in place of the affirmative one.
+void DeclineNextUnattendedBox();
 
 inline BoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                 BoxButtons buttons = BoxButtons::kOk,

@@ -283,6 +283,7 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
   if (IsGameInput(event.kind) && modal && modal()) return;
   switch (event.kind) {
     case Kind::kCloseRequested:
+      if (event.text == "cancel") platform::DeclineNextUnattendedBox();
       RequestClose(false);
       break;
     case Kind::kKeyDown:

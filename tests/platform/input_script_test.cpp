@@ -18,7 +18,8 @@ TEST(InputScript, ParsesEventsInTimeOrder) {
                        "100 click left 10 20\n"
                        "  \n"
                        "500 wheel down 2\n"
-                       "950 close\n",
+                       "950 close\n"
+                       "960 close cancel\n",
                        &events, &error))
       << error;
   struct Expected {
@@ -26,7 +27,8 @@ TEST(InputScript, ParsesEventsInTimeOrder) {
     Kind kind;
   } expected[] = {{100, Kind::kMouseMove}, {100, Kind::kMouseDown},     {150, Kind::kMouseUp},
                   {500, Kind::kWheel},     {500, Kind::kWheel},         {900, Kind::kKeyDown},
-                  {950, Kind::kKeyUp},     {950, Kind::kCloseRequested}};
+                  {950, Kind::kKeyUp},     {950, Kind::kCloseRequested},
+                  {960, Kind::kCloseRequested}};
   ASSERT_EQ(events.size(), std::size(expected));
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].atMs, expected[i].at) << i;
@@ -36,6 +38,8 @@ TEST(InputScript, ParsesEventsInTimeOrder) {
   EXPECT_EQ(events[1].event.y, 20);
   EXPECT_EQ(events[3].event.wheel, -1);
   EXPECT_EQ(events[5].event.key, keys::kReturn);
+  EXPECT_EQ(events[7].event.text, "");
+  EXPECT_EQ(events[8].event.text, "cancel");
 }
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
@@ -48,7 +52,8 @@ TEST(InputScript, RejectsMalformedLinesNamingThem) {
       {"\n10 key nosuchkey\n", "line 2: unknown key 'nosuchkey'"},
       {"10 click sideways 1 2\n", "line 1: unknown button"},
       {"10 jump\n", "line 1: unknown event 'jump'"},
-      {"10 close now\n", "line 1: unexpected 'now'"},
+      {"10 close now\n", "line 1: close takes only 'cancel'"},
+      {"10 close cancel now\n", "line 1: unexpected 'now'"},
       {"-5 close\n", "line 1: a time in milliseconds must come first"},
       {"10 wheel up 1000\n", "line 1: wheel steps must be 1..100"},
   };

@@ -65,6 +65,18 @@ TEST_F(EngineProcess, ClosingTheWindowAsksAndThenShutsDown) {
   EXPECT_NE(r.output.find("[确认] 真的确定要退出这个游戏么？"), std::string::npos) << r.output;
 }
 
+// A scripted close that is cancelled leaves the game running until the next close.
+TEST_F(EngineProcess, ACancelledCloseKeepsTheGameRunning) {
+  testing::WriteGame(game_.path(), {"[SystemState]\nErrorLog=1\n"});
+  WriteFile(game_ / "input.txt", "200 close cancel\n1200 close\n");
+  ProcessResult r = Run({"--input", game_ / "input.txt"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  const std::string question = "[确认] 真的确定要退出这个游戏么？";
+  const size_t first = r.output.find(question);
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(question, first + 1), std::string::npos) << "asked only once";
+}
+
 TEST_F(EngineProcess, CommandLinePathsAreTakenFromTheStartFolder) {
   testing::WriteGame(game_.path(), {"[SystemState]\nErrorLog=1\n"});
   TempDir start;
