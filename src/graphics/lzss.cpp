@@ -65,9 +65,12 @@ int64_t LzssDecode(const uint8_t* in, size_t size, uint8_t* out, size_t capacity
       CopyApart(to, to - distance, length);
     } else if (distance <= produced) {
       // Byte by byte: a short distance repeats the bytes this reference writes.
-      for (size_t j = 0; j < length; ++j) to[j] = to[j - distance];
+      const uint8_t* back = to - distance;
+      for (size_t j = 0; j < length; ++j) to[j] = back[j];
     } else {
-      for (size_t j = 0; j < length; ++j) to[j] = produced + j >= distance ? to[j - distance] : 0;
+      // Indexed from the start: `to - distance` would point before the buffer.
+      for (size_t j = 0; j < length; ++j)
+        to[j] = produced + j >= distance ? out[produced + j - distance] : 0;
     }
     produced += length;
   }

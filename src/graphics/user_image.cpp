@@ -36,6 +36,9 @@ uint32_t Le16(std::span<const uint8_t> b, size_t at) {
 uint32_t Le32(std::span<const uint8_t> b, size_t at) {
   return Le16(b, at) | Le16(b, at + 2) << 16;
 }
+uint32_t Be32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
 
 bool SizeAllowed(uint32_t w, uint32_t h) {
   return w <= uint32_t{kUserImageMaxSide} && h <= uint32_t{kUserImageMaxSide} &&
@@ -45,10 +48,20 @@ bool SizeAllowed(uint32_t w, uint32_t h) {
 // The PNG decoder refuses very large headers without telling the size, so it is read here.
 bool PngSizeAllowed(std::span<const uint8_t> b) {
   if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return true;
-  auto be32 = [&](size_t at) {
-    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-  };
-  return SizeAllowed(be32(16), be32(20));
+  return SizeAllowed(Be32(b, 16), Be32(b, 20));
+}
+
+// The PNG decoder reserves what a chunk's length claims before it finds the bytes missing, so a
+// few bytes could make it take gigabytes: every chunk up to the end marker must lie inside the
+// file.
+bool PngChunksInside(std::span<const uint8_t> b) {
+  for (size_t at = 8; b.size() - at >= 8;) {
+    const uint64_t length = Be32(b, at);
+    if (length + 12 > b.size() - at) return false;  // type, data and checksum
+    if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) return true;
+    at += size_t(length) + 12;
+  }
+  return true;
 }
 
 // The bitmap decoder reads missing pixel rows as zeros, so a cut-off file is caught here: the
@@ -143,7 +156,8 @@ DecodedImage DecodeUserImage(std::span<const uint8_t> bytes) {
     out.error = DecodeError::kTooLarge;
     return out;
   }
-  if (format == Format::kBmp && !BmpRowsPresent(bytes, w, h)) {
+  if ((format == Format::kBmp && !BmpRowsPresent(bytes, w, h)) ||
+      (format == Format::kPng && !PngChunksInside(bytes))) {
     out.error = DecodeError::kDamaged;
     return out;
   }

@@ -64,6 +64,30 @@ std::vector<uint8_t> RandomStream(std::mt19937& random, size_t items, int litera
   return stream;
 }
 
+// A reference shorter than its length repeats the bytes it writes; one reaching before the
+// first byte reads the zeroed start, then its own output. Either copies inside the buffer only.
+TEST(LzssWindow, ReferencesOverlappingTheirOwnOutput) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+  };
+  const Case cases[] = {
+      // 'a' 'b', then 18 bytes from one back (the ring position just written).
+      {"one back", {0x03, 'a', 'b', 0xEF, 0xFF}},
+      // 'a' 'b' 'c', then 18 bytes from three back.
+      {"three back", {0x07, 'a', 'b', 'c', 0xEE, 0xFF}},
+      // 'x', then 18 bytes from four back: three zeros of the start, then 'x' and on.
+      {"into the zeroed start", {0x01, 'x', 0xEB, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> want(64, 0xEE), got(64, 0xEE);
+    const int64_t n = RingDecode(c.stream.data(), c.stream.size(), want.data(), want.size());
+    ASSERT_GT(n, 18) << c.what;
+    EXPECT_EQ(LzssDecode(c.stream.data(), c.stream.size(), got.data(), got.size()), n) << c.what;
+    EXPECT_EQ(got, want) << c.what;
+  }
+}
+
 TEST(LzssWindow, DecodesEveryStreamAsTheRingDoes) {
   std::mt19937 random(2024);
   for (int round = 0; round < 300; ++round) {

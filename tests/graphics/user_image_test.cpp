@@ -272,6 +272,10 @@ TEST(DecodeUserImageTest, RefusesWhatItMustNotDecode) {
   };
   const std::vector<uint8_t> bmp = Bytes(dir / "a.bmp"), jpg = Bytes(dir / "a.jpg"),
                              png = Bytes(dir / "a.png");
+  // The chunk after the header (33 bytes in) claiming 1.4 GB: refused before the decoder
+  // reserves that much.
+  std::vector<uint8_t> longChunk = png;
+  longChunk[33] = 0x54;
   const DecodeCase cases[] = {
       {"bmp", bmp, DecodeError::kNone},
       {"jpeg", jpg, DecodeError::kNone},
@@ -286,6 +290,7 @@ TEST(DecodeUserImageTest, RefusesWhatItMustNotDecode) {
       {"jpeg cut", cut(jpg, jpg.size() / 3), DecodeError::kDamaged},
       {"png cut", cut(png, png.size() / 3), DecodeError::kDamaged},
       {"png signature only", cut(png, png.size() - 8), DecodeError::kDamaged},
+      {"png chunk longer than the file", longChunk, DecodeError::kDamaged},
       {"png 100000 x 100000", PngClaiming(scratch, 100000, 100000), DecodeError::kTooLarge},
       {"png side over the limit", PngClaiming(scratch, 16385, 1), DecodeError::kTooLarge},
       {"png area over the limit", PngClaiming(scratch, 8000, 5001), DecodeError::kTooLarge},
