@@ -16,8 +16,12 @@ if ((${#targets[@]} == 0)); then
 fi
 
 scripts/deps.sh
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DNIVAR_SANITIZE=ON \
-  -DNIVAR_FUZZ=ON -DNIVAR_BUILD_BENCH=OFF >/dev/null
+if [[ -f $build/CMakeCache.txt ]] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' "$build/CMakeCache.txt"; then
+  rm -rf "$build"  # made by another compiler: it cannot be switched over in place
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DNIVAR_SANITIZE=ON -DNIVAR_FUZZ=ON -DNIVAR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan_suppressions.txt"

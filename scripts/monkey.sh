@@ -15,8 +15,8 @@ grace=120
 if [[ ! -x $build/bin/nivar || ! -x $build/bin/nivar-monkey-input || ! -d $build/demo_game ]]; then
   set -e
   scripts/deps.sh
-  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DNIVAR_SANITIZE=ON \
-    -DNIVAR_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DNIVAR_SANITIZE=ON -DNIVAR_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" -j"$(nproc)" --target nivar nivar-monkey-input demo_game
   set +e
 fi

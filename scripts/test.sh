@@ -23,8 +23,13 @@ run_suite() {
 
 run_suite build/release RelWithDebInfo -DNIVAR_BUILD_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
-CC=clang CXX=clang++ run_suite build/sanitize Debug -DNIVAR_SANITIZE=ON -DNIVAR_FUZZ=ON \
-  -DNIVAR_BUILD_BENCH=OFF
+# A sanitizer build made by another compiler cannot be switched over in place.
+if [[ -f build/sanitize/CMakeCache.txt ]] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' build/sanitize/CMakeCache.txt; then
+  rm -rf build/sanitize
+fi
+run_suite build/sanitize Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DNIVAR_SANITIZE=ON -DNIVAR_FUZZ=ON -DNIVAR_BUILD_BENCH=OFF
 if [[ -x scripts/test-windows.sh ]]; then
   scripts/test-windows.sh
 fi
