@@ -4,6 +4,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/pack_file.h"
+#include "core/locks.h"
 #include "core/shared_value.h"
 #include "core/user_settings.h"
 #include "graphics/graphics_state.h"
@@ -74,6 +75,16 @@ void InputTimeline::After(uint32_t afterMs, std::function<void()> action) {
 }
 
 void InputTimeline::RunDue() {
+  // Steps may call into the movie code. The engine sleeps with the movie semaphore held, and a
+  // step run inside such a sleep would wait on its own thread: steps wait for a sleep outside it.
+  if (!Locks().movie.TryAcquire()) return;
+  Locks().movie.Release();
+  // Every thread's sleeps come here; steps run one at a time, never inside one another.
+  if (running_.exchange(true)) return;
+  struct Done {
+    std::atomic<bool>& running;
+    ~Done() { running.store(false); }
+  } done{running_};
   while (!steps_.empty()) {
     const Step& step = steps_.front().first;
     const uint32_t now = clock_.TickMs();

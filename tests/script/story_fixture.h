@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ class InputTimeline final : public platform::Clock {
   std::deque<std::pair<Step, std::function<void()>>> steps_;
   uint32_t since_ = 1000;  // when the front step's wait began
   bool waitSeen_ = false;
+  std::atomic<bool> running_{false};
 };
 
 inline constexpr GamePoint kInNameWindow{20, 460};
