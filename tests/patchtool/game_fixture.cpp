@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,7 +32,9 @@ GameFiles WriteGame(const std::string& folder, const std::vector<FixtureRecord>&
   for (size_t i = 0; i < records.size(); ++i) {
     const FixtureRecord& source = records[i];
     archive::IndexRecord record{};
-    std::strncpy(record.name, source.name.c_str(), archive::kEntryNameSize);
+    // The name field needs no terminator; the record's zeros pad a shorter name.
+    std::memcpy(record.name, source.name.data(),
+                std::min(source.name.size(), archive::kEntryNameSize));
     record.flags = source.flags;
     if (source.beforeData) {
       record.offset = 100;
