@@ -71,6 +71,18 @@ class PictureGalleryTest : public ScreensTest {
   void Then(std::function<void()> step, uint32_t afterMs = 30) {
     timeline_.After(afterMs, std::move(step));
   }
+  // The first entry, a picture twice the window's width (its left half 0x111111, its right half
+  // 0x222222), opened in the viewer.
+  void OpenWidePicture() {
+    const graphics::PlaneConfig& c = graphics::Graphics().config;
+    graphics::Plane& large = graphics::PlaneByNumber(c.maxPlane - 1);
+    graphics::FreePlane(large);
+    ASSERT_TRUE(graphics::CreatePlane(large, 2 * kWidth, kHeight));
+    WriteFlatPicture("a01", 2 * kWidth, kHeight, 0x111111,
+                     {{{kWidth, 0, kWidth, kHeight}, 0x222222}});
+    Seen("@a01", 0);
+    Press(EntryArea(0));
+  }
   void Press(const Area& a) {
     Then([a] { ClickAt({a.x + a.w / 2, a.y + a.h / 2}); });
     Then([] {
@@ -207,15 +219,8 @@ TEST_F(PictureGalleryTest, ThePageNineEleventhEntryIsEmpty) {
 // A picture twice the window's width: dragging moves it the other way, within its edges, and
 // the vertical movement is ignored.
 TEST_F(PictureGalleryTest, TheViewerScrollsAWiderPictureAcrossOnly) {
-  const graphics::PlaneConfig& c = graphics::Graphics().config;
-  graphics::Plane& large = graphics::PlaneByNumber(c.maxPlane - 1);
-  graphics::FreePlane(large);
-  ASSERT_TRUE(graphics::CreatePlane(large, 2 * kWidth, kHeight));
-  WriteFlatPicture("a01", 2 * kWidth, kHeight, 0x111111,
-                   {{{kWidth, 0, kWidth, kHeight}, 0x222222}});
-  Seen("@a01", 0);
+  OpenWidePicture();
   std::vector<uint32_t> seen;
-  Press(EntryArea(0));
   Then([&seen] { seen.push_back(At({100, 10, 1, 1})); });
   Then([] { ClickAt({150, 300}); });
   Then([] { MoveCursor({0, 100}); });  // 150 across
@@ -237,15 +242,8 @@ TEST_F(PictureGalleryTest, TheViewerScrollsAWiderPictureAcrossOnly) {
 // The moves and the release that both come before the viewer looks again after taking the press
 // still drag the picture from the press to the release.
 TEST_F(PictureGalleryTest, AWholeDragBetweenTwoLooksStillScrolls) {
-  const graphics::PlaneConfig& c = graphics::Graphics().config;
-  graphics::Plane& large = graphics::PlaneByNumber(c.maxPlane - 1);
-  graphics::FreePlane(large);
-  ASSERT_TRUE(graphics::CreatePlane(large, 2 * kWidth, kHeight));
-  WriteFlatPicture("a01", 2 * kWidth, kHeight, 0x111111,
-                   {{{kWidth, 0, kWidth, kHeight}, 0x222222}});
-  Seen("@a01", 0);
+  OpenWidePicture();
   std::vector<uint32_t> seen;
-  Press(EntryArea(0));
   Then([&seen] { seen.push_back(At({100, 10, 1, 1})); });
   Then([] { ClickAt({150, 300}); });
   Then([] {
