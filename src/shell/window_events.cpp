@@ -283,7 +283,9 @@ void HandleWindowEvent(const platform::DisplayEvent& event) {
   if (IsGameInput(event.kind) && modal && modal()) return;
   switch (event.kind) {
     case Kind::kCloseRequested:
-      if (event.text == "cancel") platform::DeclineNextUnattendedBox();
+      // Only a close that will ask may decline: else the answer would wait for another box.
+      if (event.text == "cancel" && LoadShared(s.quitPosted) == 0)
+        platform::DeclineNextUnattendedBox();
       RequestClose(false);
       break;
     case Kind::kKeyDown:
